@@ -5,6 +5,8 @@ BUILD_DIR ?= build/release
 ASAN_DIR ?= build/asan
 CMAKE_FLAGS ?=
 BENCH_ARGS ?=
+# Warnings are errors for CI (which sets CI=true) and for a developer who asks with WERROR=ON.
+WERROR ?= $(if $(CI),ON,OFF)
 JOBS ?= $(shell nproc)
 
 export XDG_RUNTIME_DIR ?= /tmp/runtime-$(shell id -u)
@@ -14,10 +16,9 @@ all: build
 deps:
 	@scripts/install-deps
 
-$(BUILD_DIR)/build.ninja: | deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
-
-build: deps $(BUILD_DIR)/build.ninja
+# Configured on every build, so that WERROR and CMAKE_FLAGS always take effect (cheap when unchanged).
+build: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVORA_WERROR=$(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
@@ -33,7 +34,7 @@ bench: build
 
 # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of its own.
 asan: deps
-	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVORA_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVORA_SANITIZE=ON -DKELVORA_WERROR=$(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	@mkdir -p -m 700 $(XDG_RUNTIME_DIR)
 	cd $(ASAN_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
@@ -41,7 +42,7 @@ asan: deps
 # A long run of the random walk through the windows, under the sanitizers.
 STRESS_STEPS ?= 20000
 stress: deps
-	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVORA_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVORA_SANITIZE=ON -DKELVORA_WERROR=$(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(ASAN_DIR) -j $(JOBS) --target tst_stress
 	@mkdir -p -m 700 $(XDG_RUNTIME_DIR)
 	QT_QPA_PLATFORM=offscreen QTEST_FUNCTION_TIMEOUT=86400000 KELVORA_STRESS_STEPS=$(STRESS_STEPS) \
@@ -56,7 +57,7 @@ FUZZ_TARGETS := fuzz_dateedit fuzz_cardfilter fuzz_memtable
 fuzz:
 	@scripts/install-deps fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DKELVORA_FUZZ=ON -DKELVORA_SANITIZE=ON -DKELVORA_BENCH=OFF $(CMAKE_FLAGS)
+		-DKELVORA_FUZZ=ON -DKELVORA_SANITIZE=ON -DKELVORA_BENCH=OFF -DKELVORA_WERROR=$(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGETS)
 	@for t in $(FUZZ_TARGETS); do \
 		mkdir -p $(FUZZ_DIR)/corpus/$$t $(FUZZ_DIR)/failures/$$t && \

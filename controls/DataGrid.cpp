@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int UnboundColumnWidth = 64;
@@ -275,8 +277,8 @@ void DataGrid::confirmDelete()
         return;
     // The box runs its own event loop: the grid or the table may be gone when it returns.
     const QPointer<DataGrid> self(this);
-    const QPointer<QMessageBox> box(new QMessageBox(QMessageBox::Question, u"Подтверждение"_qs,
-                                                    u"Delete record?"_qs,
+    const QPointer<QMessageBox> box(new QMessageBox(QMessageBox::Question, u"Подтверждение"_s,
+                                                    u"Delete record?"_s,
                                                     QMessageBox::Ok | QMessageBox::Cancel, this));
     box->setDefaultButton(QMessageBox::Ok);
     const int answer = box->exec();

@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 bool gridTextMatches(QStringView cell, const GridFindOptions &options)
 {
     if (options.text.isEmpty())
@@ -53,20 +55,20 @@ GridFindDialog::GridFindDialog(DataGrid *grid, QWidget *parent)
     : QDialog(parent)
     , m_grid(grid)
     , m_text(new QLineEdit)
-    , m_allColumns(radio(QStringLiteral("rbAllColumns"), u"Во всех столбцах"_qs))
-    , m_currentColumn(radio(QStringLiteral("rbCurrentColumn"), u"В текущем столбце"_qs))
-    , m_matchCase(new QCheckBox(u"С учётом регистра"_qs))
-    , m_wholeCell(radio(QStringLiteral("rbWholeCell"), u"Вся ячейка"_qs))
-    , m_anyPart(radio(QStringLiteral("rbAnyPart"), u"Любая часть ячейки"_qs))
-    , m_startOfCell(radio(QStringLiteral("rbStartOfCell"), u"Начало ячейки"_qs))
-    , m_down(radio(QStringLiteral("rbDown"), u"Вниз"_qs))
-    , m_up(radio(QStringLiteral("rbUp"), u"Вверх"_qs))
+    , m_allColumns(radio(QStringLiteral("rbAllColumns"), u"Во всех столбцах"_s))
+    , m_currentColumn(radio(QStringLiteral("rbCurrentColumn"), u"В текущем столбце"_s))
+    , m_matchCase(new QCheckBox(u"С учётом регистра"_s))
+    , m_wholeCell(radio(QStringLiteral("rbWholeCell"), u"Вся ячейка"_s))
+    , m_anyPart(radio(QStringLiteral("rbAnyPart"), u"Любая часть ячейки"_s))
+    , m_startOfCell(radio(QStringLiteral("rbStartOfCell"), u"Начало ячейки"_s))
+    , m_down(radio(QStringLiteral("rbDown"), u"Вниз"_s))
+    , m_up(radio(QStringLiteral("rbUp"), u"Вверх"_s))
     , m_status(new QLabel)
-    , m_findNext(new QPushButton(u"Найти далее"_qs))
-    , m_close(new QPushButton(u"Закрыть"_qs))
+    , m_findNext(new QPushButton(u"Найти далее"_s))
+    , m_close(new QPushButton(u"Закрыть"_s))
 {
     setObjectName(QStringLiteral("GridFindDialog"));
-    setWindowTitle(u"Поиск"_qs);
+    setWindowTitle(u"Поиск"_s);
     m_text->setObjectName(QStringLiteral("edtText"));
     m_matchCase->setObjectName(QStringLiteral("chkMatchCase"));
     m_status->setObjectName(QStringLiteral("lblStatus"));
@@ -78,7 +80,7 @@ GridFindDialog::GridFindDialog(DataGrid *grid, QWidget *parent)
     m_findNext->setDefault(true);
     m_findNext->setEnabled(false);
 
-    auto *textLabel = new QLabel(u"Текст:"_qs);
+    auto *textLabel = new QLabel(u"Текст:"_s);
     textLabel->setBuddy(m_text);
 
     auto *layout = new QGridLayout(this);
@@ -86,9 +88,9 @@ GridFindDialog::GridFindDialog(DataGrid *grid, QWidget *parent)
     textRow->addWidget(textLabel);
     textRow->addWidget(m_text, 1);
     layout->addLayout(textRow, 0, 0, 1, 2);
-    layout->addWidget(group(u"Где искать"_qs, {m_allColumns, m_currentColumn}), 1, 0);
-    layout->addWidget(group(u"Направление"_qs, {m_down, m_up}), 1, 1);
-    layout->addWidget(group(u"Совпадение"_qs, {m_wholeCell, m_anyPart, m_startOfCell}), 2, 0);
+    layout->addWidget(group(u"Где искать"_s, {m_allColumns, m_currentColumn}), 1, 0);
+    layout->addWidget(group(u"Направление"_s, {m_down, m_up}), 1, 1);
+    layout->addWidget(group(u"Совпадение"_s, {m_wholeCell, m_anyPart, m_startOfCell}), 2, 0);
     auto *options = new QVBoxLayout;
     options->addWidget(m_matchCase);
     options->addStretch(1);
@@ -132,6 +134,6 @@ void GridFindDialog::prepare()
 bool GridFindDialog::findNext()
 {
     const bool found = m_grid->findNext(options());
-    m_status->setText(found ? QString() : u"Текст не найден."_qs);
+    m_status->setText(found ? QString() : u"Текст не найден."_s);
     return found;
 }

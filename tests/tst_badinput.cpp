@@ -31,6 +31,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 class TestBadInput : public QObject
 {
     Q_OBJECT
@@ -73,7 +75,7 @@ void TestBadInput::pastingAMegabyteIntoTheNameEdit()
     QString megabyte;
     megabyte.reserve(1 << 20);
     while (megabyte.size() < (1 << 20))
-        megabyte += u"Иванова № 1\t\u0001😀 "_qs;
+        megabyte += u"Иванова № 1\t\u0001😀 "_s;
     QApplication::clipboard()->setText(megabyte);
     m_list->edtFamily->setFocus();
     QTest::keyClick(m_list->edtFamily, Qt::Key_V, Qt::ControlModifier);
@@ -98,16 +100,16 @@ void TestBadInput::oddCharactersInTheNameFilter_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("expected");
 
-    QTest::newRow("control characters") << u"\u0001\u0002\u001f"_qs << 0;
-    QTest::newRow("a NUL inside") << QString(u"ива"_qs + QChar(0) + u"н"_qs) << 0;
-    QTest::newRow("tab") << u"\t"_qs << 0;
-    QTest::newRow("emoji") << u"😀"_qs << 0;
+    QTest::newRow("control characters") << u"\u0001\u0002\u001f"_s << 0;
+    QTest::newRow("a NUL inside") << QString(u"ива"_s + QChar(0) + u"н"_s) << 0;
+    QTest::newRow("tab") << u"\t"_s << 0;
+    QTest::newRow("emoji") << u"😀"_s << 0;
     QTest::newRow("half a surrogate pair") << QString(QChar(0xd83d)) << 0;
-    QTest::newRow("dotted capital I") << u"İ"_qs << 0;
-    QTest::newRow("Latin look-alike of Cyrillic") << u"Ivanov"_qs << 0;
-    QTest::newRow("right-to-left text") << u"אבג"_qs << 0;
-    QTest::newRow("Ё folds to ё") << u"ЁЖ"_qs << 0;
-    QTest::newRow("№ still found") << u"№"_qs << 10001;
+    QTest::newRow("dotted capital I") << u"İ"_s << 0;
+    QTest::newRow("Latin look-alike of Cyrillic") << u"Ivanov"_s << 0;
+    QTest::newRow("right-to-left text") << u"אבג"_s << 0;
+    QTest::newRow("Ё folds to ё") << u"ЁЖ"_s << 0;
+    QTest::newRow("№ still found") << u"№"_s << 10001;
 }
 
 void TestBadInput::oddCharactersInTheNameFilter()
@@ -128,18 +130,18 @@ void TestBadInput::invalidDateTexts_data()
 {
     QTest::addColumn<QString>("typed");
 
-    QTest::newRow("day and month out of range") << u"99999999"_qs;
-    QTest::newRow("31st of February") << u"31022020"_qs;
-    QTest::newRow("29th of February in a common year") << u"29021900"_qs;
-    QTest::newRow("zeros") << u"00000000"_qs;
-    QTest::newRow("year 0000") << u"01010000"_qs;
-    QTest::newRow("letters") << u"ab.cd.efgh"_qs;
-    QTest::newRow("a day alone") << u"15"_qs;
-    QTest::newRow("no year") << u"1503"_qs;
-    QTest::newRow("half a year") << u"150319"_qs;
-    QTest::newRow("day 1 of the calendar") << u"31121899"_qs;
-    QTest::newRow("before day 1") << u"01011800"_qs;
-    QTest::newRow("control characters and emoji") << u"\u0001😀\t1"_qs;
+    QTest::newRow("day and month out of range") << u"99999999"_s;
+    QTest::newRow("31st of February") << u"31022020"_s;
+    QTest::newRow("29th of February in a common year") << u"29021900"_s;
+    QTest::newRow("zeros") << u"00000000"_s;
+    QTest::newRow("year 0000") << u"01010000"_s;
+    QTest::newRow("letters") << u"ab.cd.efgh"_s;
+    QTest::newRow("a day alone") << u"15"_s;
+    QTest::newRow("no year") << u"1503"_s;
+    QTest::newRow("half a year") << u"150319"_s;
+    QTest::newRow("day 1 of the calendar") << u"31121899"_s;
+    QTest::newRow("before day 1") << u"01011800"_s;
+    QTest::newRow("control characters and emoji") << u"\u0001😀\t1"_s;
 }
 
 void TestBadInput::invalidDateTexts()
@@ -171,7 +173,7 @@ void TestBadInput::citizenshipByKeyboardAlone()
     // Arrows while the list is closed choose, but do not filter.
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Down);
-    QCOMPARE(list->currentText(), u"Украина"_qs);
+    QCOMPARE(list->currentText(), u"Украина"_s);
     QTest::qWait(700);
     QCOMPARE(rows(), 10001);
 
@@ -182,7 +184,7 @@ void TestBadInput::citizenshipByKeyboardAlone()
     QTest::keyClick(list->view(), Qt::Key_Return);
     QTRY_VERIFY(!list->view()->isVisible());
     QCOMPARE(closed.count(), 1);
-    QCOMPARE(list->currentText(), u"Узбекистан"_qs);
+    QCOMPARE(list->currentText(), u"Узбекистан"_s);
     QTRY_COMPARE_WITH_TIMEOUT(rows(), 2500, 2000);
 
     // F4 opens it too; Escape closes it unchanged and still filters again.
@@ -191,7 +193,7 @@ void TestBadInput::citizenshipByKeyboardAlone()
     QTest::keyClick(list->view(), Qt::Key_Escape);
     QTRY_VERIFY(!list->view()->isVisible());
     QCOMPARE(closed.count(), 2);
-    QCOMPARE(list->currentText(), u"Узбекистан"_qs);
+    QCOMPARE(list->currentText(), u"Узбекистан"_s);
     QTRY_COMPARE_WITH_TIMEOUT(rows(), 2500, 2000);
 }
 
@@ -231,8 +233,8 @@ void TestBadInput::everyActionOnAnEmptyTable()
         m_list->DBGridEh1TitleBtnClick(column);
     m_list->rbWork->click();
     m_list->rbPersonal->click();
-    m_list->edtFamily->setText(u"иван"_qs);
-    m_list->edtDateBornFrom->setText(u"01.01.1960"_qs);
+    m_list->edtFamily->setText(u"иван"_s);
+    m_list->edtDateBornFrom->setText(u"01.01.1960"_s);
     m_list->cmbGragdanstvo->setCurrentIndex(1);
     applyNow();
     QCOMPARE(rows(), 0);
@@ -241,7 +243,7 @@ void TestBadInput::everyActionOnAnEmptyTable()
     OpenPersonalCard();
     QCOMPARE(m_main->MdiArea->subWindowList().size(), 1); // the list alone
     GridFindOptions options;
-    options.text = u"Иванова"_qs;
+    options.text = u"Иванова"_s;
     QVERIFY(!grid->findNext(options));
     for (QToolButton *clear : {m_list->sSpeedButton5, m_list->sSpeedButton4, m_list->sSpeedButton2,
                                m_list->sSpeedButton3, m_list->sSpeedButton7})
@@ -250,7 +252,7 @@ void TestBadInput::everyActionOnAnEmptyTable()
 
     // The report of nothing: one empty page, shown and exported.
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(u"empty.pdf"_qs);
+    const QString pdf = dir.filePath(u"empty.pdf"_s);
     int pages = -1;
     bool saved = false;
     QTimer::singleShot(0, this, [&] {

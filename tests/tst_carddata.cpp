@@ -11,6 +11,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 int day(int year, int month, int dayOfMonth)
@@ -92,18 +94,18 @@ void TestCardData::demoPersons_data()
     QTest::addColumn<int>("sex");
     QTest::addColumn<QString>("citizenship");
 
-    QTest::newRow("first") << 0 << 1 << u"Иванова"_qs << u"0"_qs << QDate(1960, 1, 1) << 0
-                           << u"Россия"_qs;
-    QTest::newRow("last Иванов") << 499 << 500 << u"Иванов"_qs << u"499"_qs << QDate(1961, 5, 14)
-                                 << 1 << u"Молдова"_qs;
+    QTest::newRow("first") << 0 << 1 << u"Иванова"_s << u"0"_s << QDate(1960, 1, 1) << 0
+                           << u"Россия"_s;
+    QTest::newRow("last Иванов") << 499 << 500 << u"Иванов"_s << u"499"_s << QDate(1961, 5, 14)
+                                 << 1 << u"Молдова"_s;
     QTest::newRow("first Петрова")
-        << 500 << 501 << u"Петрова"_qs << u"500"_qs << QDate(1961, 5, 15) << 0 << u"Россия"_qs;
+        << 500 << 501 << u"Петрова"_s << u"500"_s << QDate(1961, 5, 15) << 0 << u"Россия"_s;
     QTest::newRow("an Украина man")
-        << 501 << 502 << u"Петров"_qs << u"501"_qs << QDate(1961, 5, 16) << 1 << u"Украина"_qs;
+        << 501 << 502 << u"Петров"_s << u"501"_s << QDate(1961, 5, 16) << 1 << u"Украина"_s;
     QTest::newRow("an Узбекистан woman")
-        << 502 << 503 << u"Петрова"_qs << u"502"_qs << QDate(1961, 5, 17) << 0 << u"Узбекистан"_qs;
-    QTest::newRow("last") << 10000 << 10001 << u"Петрова"_qs << u"10000"_qs << QDate(1987, 5, 19)
-                          << 0 << u"Россия"_qs;
+        << 502 << 503 << u"Петрова"_s << u"502"_s << QDate(1961, 5, 17) << 0 << u"Узбекистан"_s;
+    QTest::newRow("last") << 10000 << 10001 << u"Петрова"_s << u"10000"_s << QDate(1987, 5, 19)
+                          << 0 << u"Россия"_s;
 }
 
 void TestCardData::demoPersons()
@@ -121,13 +123,13 @@ void TestCardData::demoPersons()
     const MemTable &t = f.table;
     QCOMPARE(t.fieldByName(u"ID")->asInteger(), id);
     QCOMPARE(t.fieldByName(u"FAMILY")->asString(), family);
-    QCOMPARE(t.fieldByName(u"NAME")->asString(), u"№"_qs);
+    QCOMPARE(t.fieldByName(u"NAME")->asString(), u"№"_s);
     QCOMPARE(t.fieldByName(u"SEC_NAME")->asString(), secName);
     QCOMPARE(DayNumber::toDate(t.fieldByName(u"DATA_BORN")->asDate()), born);
     QCOMPARE(t.fieldByName(u"DATA_BORN")->displayText(), born.toString(u"dd.MM.yyyy"));
     QCOMPARE(t.fieldByName(u"SEX")->asInteger(), sex);
     QCOMPARE(t.fieldByName(u"GRAGDANSTVO")->asString(), citizenship);
-    QCOMPARE(t.fieldByName(u"FIO")->displayText(), family + u" № "_qs + secName);
+    QCOMPARE(t.fieldByName(u"FIO")->displayText(), family + u" № "_s + secName);
 }
 
 void TestCardData::demoTableAsAWhole()
@@ -139,8 +141,8 @@ void TestCardData::demoTableAsAWhole()
     QCOMPARE(f.table.currentRow(), 10000); // the last posted row
 
     static const QStringList emptyFields{
-        u"PASSPORT_SER"_qs,  u"PASSPORT_NUMBER"_qs,  u"PASSPORD_WHEN"_qs,     u"PASSPORT_WHERE"_qs,
-        u"BOUNDARY_WHEN"_qs, u"PRIMARY_REG_WHEN"_qs, u"PRIMARY_REG_IN_OUT"_qs};
+        u"PASSPORT_SER"_s,  u"PASSPORT_NUMBER"_s,  u"PASSPORD_WHEN"_s,     u"PASSPORT_WHERE"_s,
+        u"BOUNDARY_WHEN"_s, u"PRIMARY_REG_WHEN"_s, u"PRIMARY_REG_IN_OUT"_s};
     for (int row = 0; row < f.table.rowCount(); ++row) {
         MemTable::ActiveRecord record(f.table, row);
         QCOMPARE(f.table.fieldByName(u"ID")->asInteger(), row + 1);
@@ -152,17 +154,17 @@ void TestCardData::demoTableAsAWhole()
     }
 
     // The field objects are named after the table, the passport date under its old name.
-    QVERIFY(f.table.findChild<MemField *>(u"TblCardListPASSWORD_WHEN"_qs));
-    QCOMPARE(f.table.findChild<MemField *>(u"TblCardListPASSWORD_WHEN"_qs)->fieldName(),
-             u"PASSPORD_WHEN"_qs);
+    QVERIFY(f.table.findChild<MemField *>(u"TblCardListPASSWORD_WHEN"_s));
+    QCOMPARE(f.table.findChild<MemField *>(u"TblCardListPASSWORD_WHEN"_s)->fieldName(),
+             u"PASSPORD_WHEN"_s);
     QStringList names;
     for (int i = 0; i < f.table.fieldCount(); ++i)
         names << f.table.field(i)->fieldName();
     QCOMPARE(names,
-             QStringList({u"ID"_qs, u"FAMILY"_qs, u"NAME"_qs, u"SEC_NAME"_qs, u"DATA_BORN"_qs,
-                          u"SEX"_qs, u"GRAGDANSTVO"_qs, u"PASSPORT_SER"_qs, u"PASSPORT_NUMBER"_qs,
-                          u"PASSPORD_WHEN"_qs, u"PASSPORT_WHERE"_qs, u"FIO"_qs, u"BOUNDARY_WHEN"_qs,
-                          u"PRIMARY_REG_WHEN"_qs, u"PRIMARY_REG_IN_OUT"_qs}));
+             QStringList({u"ID"_s, u"FAMILY"_s, u"NAME"_s, u"SEC_NAME"_s, u"DATA_BORN"_s,
+                          u"SEX"_s, u"GRAGDANSTVO"_s, u"PASSPORT_SER"_s, u"PASSPORT_NUMBER"_s,
+                          u"PASSPORD_WHEN"_s, u"PASSPORT_WHERE"_s, u"FIO"_s, u"BOUNDARY_WHEN"_s,
+                          u"PRIMARY_REG_WHEN"_s, u"PRIMARY_REG_IN_OUT"_s}));
 }
 
 void TestCardData::fullName_data()
@@ -172,17 +174,17 @@ void TestCardData::fullName_data()
     QTest::addColumn<QString>("secName");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("plain") << u"Иванова"_qs << u"№"_qs << u"0"_qs << u"Иванова № 0"_qs;
+    QTest::newRow("plain") << u"Иванова"_s << u"№"_s << u"0"_s << u"Иванова № 0"_s;
     QTest::newRow("spaces and tabs")
-        << u"  Петров\t"_qs << u"\tИван "_qs << u" Ильич"_qs << u"Петров Иван Ильич"_qs;
+        << u"  Петров\t"_s << u"\tИван "_s << u" Ильич"_s << u"Петров Иван Ильич"_s;
     QTest::newRow("codes 0 to 32")
-        << QString(u"\u0001\u001fА\u0000"_qs) << u"Б"_qs << u"В"_qs << u"А Б В"_qs;
+        << QString(u"\u0001\u001fА\u0000"_s) << u"Б"_s << u"В"_s << u"А Б В"_s;
     QTest::newRow("inside untouched")
-        << u"Салтыков  Щедрин"_qs << u""_qs << u""_qs << u"Салтыков  Щедрин  "_qs;
+        << u"Салтыков  Щедрин"_s << u""_s << u""_s << u"Салтыков  Щедрин  "_s;
     QTest::newRow("no-break space kept")
-        << u"\u00a0Ли"_qs << u"Бо"_qs << u"\u00a0"_qs << u"\u00a0Ли Бо \u00a0"_qs;
-    QTest::newRow("empty name") << u"Петров"_qs << u""_qs << u"Ильич"_qs << u"Петров  Ильич"_qs;
-    QTest::newRow("all empty") << u""_qs << u"   "_qs << u""_qs << u"  "_qs;
+        << u"\u00a0Ли"_s << u"Бо"_s << u"\u00a0"_s << u"\u00a0Ли Бо \u00a0"_s;
+    QTest::newRow("empty name") << u"Петров"_s << u""_s << u"Ильич"_s << u"Петров  Ильич"_s;
+    QTest::newRow("all empty") << u""_s << u"   "_s << u""_s << u"  "_s;
 }
 
 void TestCardData::fullName()
@@ -229,21 +231,21 @@ void TestCardData::filterCountsOnDemoData_data()
         return in;
     };
 
-    CardFilterInputs noFlags = byName(u"нет такого"_qs);
+    CardFilterInputs noFlags = byName(u"нет такого"_s);
     noFlags.byName = false;
     noFlags.exactDate = day(1970, 1, 1);
-    noFlags.citizenship = u"Молдова"_qs;
+    noFlags.citizenship = u"Молдова"_s;
     QTest::newRow("no flags, whatever the controls hold") << noFlags << 10001;
 
-    QTest::newRow("иван folds case") << byName(u"иван"_qs) << 500;
-    QTest::newRow("ИВАНОВА in capitals") << byName(u"ИВАНОВА"_qs) << 250;
-    QTest::newRow("№ through NAME") << byName(u"№"_qs) << 10001;
-    QTest::newRow("feminine а") << byName(u"а"_qs) << 5251;
+    QTest::newRow("иван folds case") << byName(u"иван"_s) << 500;
+    QTest::newRow("ИВАНОВА in capitals") << byName(u"ИВАНОВА"_s) << 250;
+    QTest::newRow("№ through NAME") << byName(u"№"_s) << 10001;
+    QTest::newRow("feminine а") << byName(u"а"_s) << 5251;
     QTest::newRow("digits of the patronymic")
-        << byName(u"999"_qs) << 19; // 999, 1999, ..., 8999 and 9990 to 9999
-    QTest::newRow("spanning two parts") << byName(u"Иванова №"_qs) << 0;
+        << byName(u"999"_s) << 19; // 999, 1999, ..., 8999 and 9990 to 9999
+    QTest::newRow("spanning two parts") << byName(u"Иванова №"_s) << 0;
     QTest::newRow("empty text with the flag") << byName(QString()) << 0;
-    QTest::newRow("spaces only") << byName(u" "_qs) << 0;
+    QTest::newRow("spaces only") << byName(u" "_s) << 0;
 
     QTest::newRow("exact 1.1.1960") << byDates(day(1960, 1, 1), 0, 0) << 1;
     QTest::newRow("from the last day") << byDates(0, day(1987, 5, 19), 0) << 1;
@@ -260,16 +262,16 @@ void TestCardData::filterCountsOnDemoData_data()
     QTest::newRow("1.1.1900 is a date") << byDates(0, 0, day(1900, 1, 1)) << 0;
     QTest::newRow("flag with no dates") << byDates(0, 0, 0) << 10001;
 
-    QTest::newRow("Россия") << byCountry(u"Россия"_qs) << 2501;
-    QTest::newRow("Украина") << byCountry(u"Украина"_qs) << 2500;
-    QTest::newRow("Узбекистан") << byCountry(u"Узбекистан"_qs) << 2500;
-    QTest::newRow("Молдова") << byCountry(u"Молдова"_qs) << 2500;
-    QTest::newRow("case matters") << byCountry(u"россия"_qs) << 0;
-    QTest::newRow("nothing trimmed") << byCountry(u"Россия "_qs) << 0;
+    QTest::newRow("Россия") << byCountry(u"Россия"_s) << 2501;
+    QTest::newRow("Украина") << byCountry(u"Украина"_s) << 2500;
+    QTest::newRow("Узбекистан") << byCountry(u"Узбекистан"_s) << 2500;
+    QTest::newRow("Молдова") << byCountry(u"Молдова"_s) << 2500;
+    QTest::newRow("case matters") << byCountry(u"россия"_s) << 0;
+    QTest::newRow("nothing trimmed") << byCountry(u"Россия "_s) << 0;
 
-    CardFilterInputs combined = byName(u"иван"_qs);
+    CardFilterInputs combined = byName(u"иван"_s);
     combined.byCitizenship = true;
-    combined.citizenship = u"Россия"_qs;
+    combined.citizenship = u"Россия"_s;
     QTest::newRow("Россия and иван") << combined << 125;
     combined.byBirthDate = true;
     combined.fromDate = day(1960, 1, 1);
@@ -290,11 +292,11 @@ void TestCardData::filterCountsOnDemoData()
 void TestCardData::filterMatchesNaiveReference()
 {
     // Random rows and random filter inputs, checked against the rules written out plainly.
-    static const QStringList pieces{u"Иван"_qs, u"ИВАН"_qs, u"иВаН"_qs, u"ёЁж"_qs, u"Ёж"_qs,
-                                    u"№"_qs,    u" "_qs,    u"\t"_qs,   u"a"_qs,   u"A"_qs,
-                                    u"İ"_qs,    u"i"_qs,    u"ß"_qs,    u"𐐀"_qs,   u"𐐨"_qs,
-                                    u"12"_qs,   u"1"_qs,    u""_qs};
-    static const QStringList countries{u"Россия"_qs, u"Украина"_qs, u"россия"_qs, u""_qs};
+    static const QStringList pieces{u"Иван"_s, u"ИВАН"_s, u"иВаН"_s, u"ёЁж"_s, u"Ёж"_s,
+                                    u"№"_s,    u" "_s,    u"\t"_s,   u"a"_s,   u"A"_s,
+                                    u"İ"_s,    u"i"_s,    u"ß"_s,    u"𐐀"_s,   u"𐐨"_s,
+                                    u"12"_s,   u"1"_s,    u""_s};
+    static const QStringList countries{u"Россия"_s, u"Украина"_s, u"россия"_s, u""_s};
     QRandomGenerator random(20261211);
     auto randomText = [&](int parts) {
         QString text;
@@ -379,7 +381,7 @@ void TestCardData::textIsCutAtFieldSize()
     f.table.append();
     f.table.fieldByName(u"FAMILY")->setAsString(QString(151, u'Ж'));
     f.table.fieldByName(u"NAME")->setAsString(
-        QString(QString(149, u'a') + u"𐐀"_qs)); // pair at 150..151
+        QString(QString(149, u'a') + u"𐐀"_s)); // pair at 150..151
     f.table.fieldByName(u"GRAGDANSTVO")->setAsString(QString(100, u'x'));
     f.table.post();
     QCOMPARE(f.text(0, u"FAMILY"), QString(150, u'Ж'));
@@ -388,10 +390,10 @@ void TestCardData::textIsCutAtFieldSize()
 
     // Assigning twice while appending keeps only the second value.
     f.table.append();
-    f.table.fieldByName(u"FAMILY")->setAsString(u"Длинная фамилия"_qs);
-    f.table.fieldByName(u"FAMILY")->setAsString(u"Ли"_qs);
+    f.table.fieldByName(u"FAMILY")->setAsString(u"Длинная фамилия"_s);
+    f.table.fieldByName(u"FAMILY")->setAsString(u"Ли"_s);
     f.table.post();
-    QCOMPARE(f.text(1, u"FAMILY"), u"Ли"_qs);
+    QCOMPARE(f.text(1, u"FAMILY"), u"Ли"_s);
 }
 
 void TestCardData::emptyValuesRead()
@@ -417,11 +419,11 @@ void TestCardData::sort_data()
     QTest::addColumn<QList<int>>("expected");
 
     // The rows of sort(), in the order they are added.
-    QTest::newRow("dates, empty first, ties stable") << u"D"_qs << QList<int>{2, 5, 3, 6, 1, 4};
-    QTest::newRow("text, collated, empty first") << u"T"_qs << QList<int>{6, 4, 3, 5, 2, 1};
-    QTest::newRow("numbers") << u"N"_qs << QList<int>{1, 2, 3, 4, 5, 6};
+    QTest::newRow("dates, empty first, ties stable") << u"D"_s << QList<int>{2, 5, 3, 6, 1, 4};
+    QTest::newRow("text, collated, empty first") << u"T"_s << QList<int>{6, 4, 3, 5, 2, 1};
+    QTest::newRow("numbers") << u"N"_s << QList<int>{1, 2, 3, 4, 5, 6};
     QTest::newRow("empty name keeps the order") << QString() << QList<int>{3, 1, 2, 6, 4, 5};
-    QTest::newRow("unknown name keeps the order") << u"X"_qs << QList<int>{3, 1, 2, 6, 4, 5};
+    QTest::newRow("unknown name keeps the order") << u"X"_s << QList<int>{3, 1, 2, 6, 4, 5};
 }
 
 void TestCardData::sort()
@@ -430,14 +432,14 @@ void TestCardData::sort()
     QFETCH(QList<int>, expected);
 
     SmallTable s;
-    s.add(3, u"ёжик"_qs, 10);
-    s.add(1, u"Ярослав"_qs, 20);
-    s.add(2, u"Петров № 10"_qs);
+    s.add(3, u"ёжик"_s, 10);
+    s.add(1, u"Ярослав"_s, 20);
+    s.add(2, u"Петров № 10"_s);
     s.add(6, std::nullopt, 10);
     s.add(4, QString(), 30);
-    s.add(5, u"Петров № 2"_qs);
+    s.add(5, u"Петров № 2"_s);
     QCOMPARE(s.numbers(), QList<int>({3, 1, 2, 6, 4, 5}));
-    QCOMPARE(s.table.sortByField(field), !field.isEmpty() && field != u"X"_qs);
+    QCOMPARE(s.table.sortByField(field), !field.isEmpty() && field != u"X"_s);
     QCOMPARE(s.numbers(), expected);
 }
 
@@ -488,9 +490,9 @@ void TestCardData::sortByCalculatedFieldUsesCollation()
 {
     CardTableFixture f(0);
     const QList<std::array<QString, 3>> people{
-        {u"Петров"_qs, u"№"_qs, u"10"_qs}, {u"  Абрамов"_qs, u""_qs, u""_qs},
-        {u"петров"_qs, u"№"_qs, u"2"_qs},  {u"Ёлкин"_qs, u"Ян"_qs, u""_qs},
-        {u"Петров"_qs, u"№"_qs, u"2"_qs},  {u"Ежов"_qs, u"Ян"_qs, u""_qs}};
+        {u"Петров"_s, u"№"_s, u"10"_s}, {u"  Абрамов"_s, u""_s, u""_s},
+        {u"петров"_s, u"№"_s, u"2"_s},  {u"Ёлкин"_s, u"Ян"_s, u""_s},
+        {u"Петров"_s, u"№"_s, u"2"_s},  {u"Ежов"_s, u"Ян"_s, u""_s}};
     for (const auto &p : people) {
         f.table.append();
         f.table.fieldByName(u"FAMILY")->setAsString(p[0]);
@@ -504,8 +506,8 @@ void TestCardData::sortByCalculatedFieldUsesCollation()
         names << f.text(row, u"FIO");
     // Trimmed before comparing, Ё beside Е, lower case before upper, numbers by value.
     QCOMPARE(names,
-             QStringList({u"Абрамов  "_qs, u"Ежов Ян "_qs, u"Ёлкин Ян "_qs, u"петров № 2"_qs,
-                          u"Петров № 2"_qs, u"Петров № 10"_qs}));
+             QStringList({u"Абрамов  "_s, u"Ежов Ян "_s, u"Ёлкин Ян "_s, u"петров № 2"_s,
+                          u"Петров № 2"_s, u"Петров № 10"_s}));
 }
 
 void TestCardData::filterHookRunsOnlyWhenTheContractSays()
@@ -637,7 +639,7 @@ void TestCardData::calculatedTextKeepsWholeCharacters()
     f.table.append();
     f.table.fieldByName(u"FAMILY")->setAsString(family);
     f.table.fieldByName(u"NAME")->setAsString(name);
-    f.table.fieldByName(u"SEC_NAME")->setAsString(u"𐐀b"_qs); // its pair at 249..250
+    f.table.fieldByName(u"SEC_NAME")->setAsString(u"𐐀b"_s); // its pair at 249..250
     f.table.post();
     const QString expected = QString(family + u' ' + name + u' ');
     QCOMPARE(expected.size(), 249);
@@ -651,7 +653,7 @@ void TestCardData::calculatedTextKeepsWholeCharacters()
     f.table.append();
     f.table.fieldByName(u"FAMILY")->setAsString(family);
     f.table.fieldByName(u"NAME")->setAsString(QString(96, u'a'));
-    f.table.fieldByName(u"SEC_NAME")->setAsString(u"𐐀b"_qs);
+    f.table.fieldByName(u"SEC_NAME")->setAsString(u"𐐀b"_s);
     f.table.post();
     QCOMPARE(f.text(1, u"FIO"), QString(family + u' ' + QString(96, u'a') + u" 𐐀"));
 }

@@ -27,6 +27,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 void typeText(QWidget *widget, const QString &text, int pauseMs = 0)
@@ -122,14 +124,14 @@ void TestCardList::openingTheList()
     QVERIFY(m_list);
     QAbstractItemModelTester tester(m_list->DBGridEh1->model(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QCOMPARE(m_list->windowTitle(), u"Картотека"_qs);
+    QCOMPARE(m_list->windowTitle(), u"Картотека"_s);
     QCOMPARE(m_list->widget()->size(), QSize(647, 473));
     QCOMPARE(m_list->Tag, 0);
     QCOMPARE(m_main->MdiArea->activeSubWindow(), m_list);
 
     PageTabBar *strip = m_main->pnlWindows;
     QCOMPARE(strip->pageCount(), 1);
-    QCOMPARE(strip->caption(0), u"Картотека"_qs);
+    QCOMPARE(strip->caption(0), u"Картотека"_s);
     QCOMPARE(strip->imageIndex(0), 1);
     QCOMPARE(strip->tag(0), 0);
     QVERIFY(!strip->useCloseBtn(0));
@@ -142,14 +144,14 @@ void TestCardList::openingTheList()
     for (auto tab : {TfrmViewPersonsList::ByName, TfrmViewPersonsList::ByBorn,
                      TfrmViewPersonsList::ByGragdanstvo})
         QVERIFY(!m_list->filterActive(tab));
-    QCOMPARE(m_list->edtDateBorn->displayText(), u"  .  .    "_qs);
-    QCOMPARE(m_list->cmbGragdanstvo->currentText(), u"Любое"_qs);
+    QCOMPARE(m_list->edtDateBorn->displayText(), u"  .  .    "_s);
+    QCOMPARE(m_list->cmbGragdanstvo->currentText(), u"Любое"_s);
     QVERIFY(m_list->rbPersonal->isChecked());
     QCOMPARE(m_passes, 0); // opening does not filter
-    QCOMPARE(m_list->DBGridEh1->model()->index(0, 0).data().toString(), u"Иванова № 0"_qs);
-    QCOMPARE(m_list->DBGridEh1->model()->index(1, 2).data().toString(), u"муж"_qs);
-    QCOMPARE(m_list->DBGridEh1->model()->index(0, 2).data().toString(), u"жен"_qs);
-    QCOMPARE(m_list->DBGridEh1->model()->index(0, 1).data().toString(), u"01.01.1960"_qs);
+    QCOMPARE(m_list->DBGridEh1->model()->index(0, 0).data().toString(), u"Иванова № 0"_s);
+    QCOMPARE(m_list->DBGridEh1->model()->index(1, 2).data().toString(), u"муж"_s);
+    QCOMPARE(m_list->DBGridEh1->model()->index(0, 2).data().toString(), u"жен"_s);
+    QCOMPARE(m_list->DBGridEh1->model()->index(0, 1).data().toString(), u"01.01.1960"_s);
     QCOMPARE(m_list->DBGridEh1->model()->index(0, 12).data().toString(), QString());
 }
 
@@ -160,7 +162,7 @@ void TestCardList::openingAgainBringsTheSameWindowForward()
     other->Tag = 42;
     other->setWidget(new QWidget);
     other->show();
-    const int otherTab = m_main->pnlWindows->addPage(u"другое"_qs, 0, 42);
+    const int otherTab = m_main->pnlWindows->addPage(u"другое"_s, 0, 42);
     m_main->pnlWindows->setActivePageIndex(otherTab);
     m_main->MdiArea->setActiveSubWindow(other);
 
@@ -176,9 +178,9 @@ void TestCardList::typingFiltersOnceAfterThePause()
     m_list->edtFamily->setFocus();
     QElapsedTimer clock;
     clock.start();
-    typeText(m_list->edtFamily, u"иван"_qs, 100);
+    typeText(m_list->edtFamily, u"иван"_s, 100);
     const qint64 lastKey = clock.elapsed();
-    QCOMPARE(m_list->edtFamily->text(), u"иван"_qs);
+    QCOMPARE(m_list->edtFamily->text(), u"иван"_s);
     QCOMPARE(rows(), 10001);
     QTest::qWait(300);
     QCOMPARE(m_passes, 0); // still waiting for the pause to end
@@ -205,21 +207,21 @@ void TestCardList::filterFlags_data()
     QTest::newRow("nothing") << QString() << QString() << QString() << QString() << 0 << false
                              << false << false << 10001;
     QTest::newRow("spaces turn the name filter on")
-        << u"  "_qs << QString() << QString() << QString() << 0 << true << false << false << 0;
-    QTest::newRow("31.12.1899 is no date") << QString() << u"31.12.1899"_qs << QString()
+        << u"  "_s << QString() << QString() << QString() << 0 << true << false << false << 0;
+    QTest::newRow("31.12.1899 is no date") << QString() << u"31.12.1899"_s << QString()
                                            << QString() << 0 << false << false << false << 10001;
-    QTest::newRow("01.01.1900 is a date") << QString() << QString() << QString() << u"01.01.1900"_qs
+    QTest::newRow("01.01.1900 is a date") << QString() << QString() << QString() << u"01.01.1900"_s
                                           << 0 << false << true << false << 0;
     QTest::newRow("a day alone is no date")
-        << QString() << u"12"_qs << QString() << QString() << 0 << false << false << false << 10001;
+        << QString() << u"12"_s << QString() << QString() << 0 << false << false << false << 10001;
     QTest::newRow("31st of February is no date")
-        << QString() << QString() << u"31.02.1970"_qs << QString() << 0 << false << false << false
+        << QString() << QString() << u"31.02.1970"_s << QString() << 0 << false << false << false
         << 10001;
-    QTest::newRow("a period") << QString() << QString() << u"01.01.1960"_qs << u"07.01.1960"_qs << 0
+    QTest::newRow("a period") << QString() << QString() << u"01.01.1960"_s << u"07.01.1960"_s << 0
                               << false << true << false << 7;
     QTest::newRow("a country") << QString() << QString() << QString() << QString() << 2 << false
                                << false << true << 2500;
-    QTest::newRow("all three") << u"иван"_qs << QString() << u"01.01.1960"_qs << QString() << 1
+    QTest::newRow("all three") << u"иван"_s << QString() << u"01.01.1960"_s << QString() << 1
                                << true << true << true << 125;
 }
 
@@ -260,12 +262,12 @@ void TestCardList::filterFlags()
 
 void TestCardList::clearButtonsFilterAtOnce()
 {
-    m_list->edtFamily->setText(u"ивано"_qs);
+    m_list->edtFamily->setText(u"ивано"_s);
     QTRY_COMPARE_WITH_TIMEOUT(rows(), 500, 2000);
     QCOMPARE(m_passes, 1);
 
     // A change starts the delay; the clear button filters at once and nothing follows.
-    m_list->edtFamily->setText(u"иванова"_qs);
+    m_list->edtFamily->setText(u"иванова"_s);
     QTest::mouseClick(m_list->sSpeedButton5, Qt::LeftButton);
     QCOMPARE(m_passes, 2);
     QCOMPARE(m_list->edtFamily->text(), QString());
@@ -279,10 +281,10 @@ void TestCardList::clearButtonsFilterAtOnce()
     QCOMPARE(m_passes, 3);
 
     m_list->sPageControl1->setCurrentWidget(m_list->tsByBorn);
-    m_list->edtDateBornFrom->setText(u"01.01.1987"_qs);
+    m_list->edtDateBornFrom->setText(u"01.01.1987"_s);
     QTRY_COMPARE_WITH_TIMEOUT(rows(), 139, 2000); // 1 January to 19 May 1987
     QTest::mouseClick(m_list->sSpeedButton2, Qt::LeftButton);
-    QCOMPARE(m_list->edtDateBornFrom->displayText(), u"  .  .    "_qs);
+    QCOMPARE(m_list->edtDateBornFrom->displayText(), u"  .  .    "_s);
     QCOMPARE(rows(), 10001);
 
     m_list->sPageControl1->setCurrentWidget(m_list->tsByGragdanstvo);
@@ -298,9 +300,9 @@ void TestCardList::clearButtonsFilterAtOnce()
 void TestCardList::tabCloseButtonClearsItsFilterAndKeepsTheTab()
 {
     m_list->sPageControl1->setCurrentWidget(m_list->tsByBorn);
-    m_list->edtDateBorn->setText(u"01.01.1960"_qs);
-    m_list->edtDateBornFrom->setText(u"01.01.1950"_qs);
-    m_list->edtDateBornTo->setText(u"01.01.1990"_qs);
+    m_list->edtDateBorn->setText(u"01.01.1960"_s);
+    m_list->edtDateBornFrom->setText(u"01.01.1950"_s);
+    m_list->edtDateBornTo->setText(u"01.01.1990"_s);
     QTRY_COMPARE_WITH_TIMEOUT(rows(), 1, 2000);
     PageTabBar *tabs = m_list->sPageControl1->pageTabBar();
     auto *close = qobject_cast<QToolButton *>(
@@ -309,7 +311,7 @@ void TestCardList::tabCloseButtonClearsItsFilterAndKeepsTheTab()
     QTest::mouseClick(close, Qt::LeftButton);
 
     QCOMPARE(tabs->pageCount(), 3);
-    QCOMPARE(tabs->caption(TfrmViewPersonsList::ByBorn), u"Дата рождения"_qs);
+    QCOMPARE(tabs->caption(TfrmViewPersonsList::ByBorn), u"Дата рождения"_s);
     for (DateEdit *edit : {m_list->edtDateBorn, m_list->edtDateBornFrom, m_list->edtDateBornTo})
         QCOMPARE(edit->date(), 0);
     QVERIFY(!m_list->filterActive(TfrmViewPersonsList::ByBorn));
@@ -328,7 +330,7 @@ void TestCardList::citizenshipFiltersWhenTheListCloses()
 
     // A keyboard change while the list is closed does not filter.
     QTest::keyClick(list, Qt::Key_Down);
-    QCOMPARE(list->currentText(), u"Россия"_qs);
+    QCOMPARE(list->currentText(), u"Россия"_s);
     QTest::qWait(700);
     QCOMPARE(m_passes, 0);
 
@@ -409,8 +411,8 @@ void TestCardList::sortingByTitles()
 
     // The full name by Russian collation, numbers by value: Иванов № 1 before Иванов № 3.
     clickTitle(0);
-    QCOMPARE(grid->model()->index(0, 0).data().toString(), u"Иванов № 1"_qs);
-    QCOMPARE(grid->model()->index(1, 0).data().toString(), u"Иванов № 3"_qs);
+    QCOMPARE(grid->model()->index(0, 0).data().toString(), u"Иванов № 1"_s);
+    QCOMPARE(grid->model()->index(1, 0).data().toString(), u"Иванов № 3"_s);
 
     // A hidden sorted column keeps its marker; the rows keep their order.
     clickTitle(4);
@@ -456,7 +458,7 @@ void TestCardList::deletion()
         box->button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
     });
     QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(asked, u"Delete record?"_qs);
+    QCOMPARE(asked, u"Delete record?"_s);
     QCOMPARE(table->totalRowCount(), ok ? 10000 : 10001);
     QCOMPARE(rows(), table->rowCount());
     QCOMPARE(table->fieldByName(u"ID")->asInteger(), expectedCurrentId);
@@ -465,11 +467,11 @@ void TestCardList::deletion()
 
 void TestCardList::closingShowsAllRowsAgainAndANewWindowStartsClean()
 {
-    m_list->edtFamily->setText(u"ПЕТРОВА"_qs);
+    m_list->edtFamily->setText(u"ПЕТРОВА"_s);
     QTRY_COMPARE_WITH_TIMEOUT(rows(), 4751, 2000);
     clickTitle(3); // by citizenship: Молдова first
     // A card tab stays when the list closes.
-    m_main->pnlWindows->addPage(u"карточка"_qs, 0, 7);
+    m_main->pnlWindows->addPage(u"карточка"_s, 0, 7);
 
     QPointer<TfrmViewPersonsList> closing = m_list;
     m_list->close();
@@ -490,16 +492,16 @@ void TestCardList::closingShowsAllRowsAgainAndANewWindowStartsClean()
     for (int i = 0; i < m_list->DBGridEh1->gridColumnCount(); ++i)
         QCOMPARE(m_list->DBGridEh1->sortMarker(i), SortMarker::None);
     QCOMPARE(m_main->pnlWindows->imageIndex(1), 1); // the list tab went to the end
-    m_list->edtFamily->setText(u"№ 99"_qs);
+    m_list->edtFamily->setText(u"№ 99"_s);
     QTRY_COMPARE_WITH_TIMEOUT(rows(), 0, 2000);
-    m_list->edtFamily->setText(u"99"_qs);
+    m_list->edtFamily->setText(u"99"_s);
     QTRY_COMPARE_WITH_TIMEOUT(rows(), 280, 2000);
 }
 
 void TestCardList::printButtonMenu()
 {
     QToolButton *button = m_list->sSpeedButton1;
-    QCOMPARE(button->text(), u"  Печать  "_qs);
+    QCOMPARE(button->text(), u"  Печать  "_s);
     QCOMPARE(button->width(), 174);
     QCOMPARE(button->geometry().right(), m_list->sPanel1->width() - 2);
     QCOMPARE(button->popupMode(), QToolButton::InstantPopup);
@@ -509,8 +511,8 @@ void TestCardList::printButtonMenu()
         if (action->isVisible())
             shown << action->text();
     }
-    QCOMPARE(shown, QStringList({u"Печать картотеки"_qs}));
-    QCOMPARE(m_list->N2->text(), u"Печать по странам"_qs);
+    QCOMPARE(shown, QStringList({u"Печать картотеки"_s}));
+    QCOMPARE(m_list->N2->text(), u"Печать по странам"_s);
 
     // A press anywhere on the button drops the menu just below it, at its left edge.
     QTimer::singleShot(100, this, [&] {

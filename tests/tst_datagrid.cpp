@@ -36,6 +36,8 @@
 #include <limits>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 int day(int year, int month, int dayOfMonth)
@@ -61,11 +63,11 @@ struct GridFixture
 {
     explicit GridFixture(const QList<Row> &rows = defaultRows(), bool sourceFirst = false)
     {
-        table.addField(u"N"_qs, FieldType::Integer);
-        table.addField(u"T"_qs, FieldType::Text, 60);
-        table.addField(u"D"_qs, FieldType::Date);
-        table.addField(u"B"_qs, FieldType::Boolean);
-        table.addField(u"S"_qs, FieldType::Integer);
+        table.addField(u"N"_s, FieldType::Integer);
+        table.addField(u"T"_s, FieldType::Text, 60);
+        table.addField(u"D"_s, FieldType::Date);
+        table.addField(u"B"_s, FieldType::Boolean);
+        table.addField(u"S"_s, FieldType::Integer);
         for (const Row &row : rows)
             add(row);
         table.first();
@@ -81,30 +83,30 @@ struct GridFixture
     static QList<Row> defaultRows()
     {
         return {
-            {3, u"Бета"_qs, day(1960, 1, 2), true, 1},
-            {1, u"альфа"_qs, {}, {}, 0},
-            {{}, u"Гамма: текст длиннее любой узкой колонки"_qs, day(1970, 5, 5), false, 7},
-            {2, u"бета-версия"_qs, day(2000, 1, 1), {}, {}},
+            {3, u"Бета"_s, day(1960, 1, 2), true, 1},
+            {1, u"альфа"_s, {}, {}, 0},
+            {{}, u"Гамма: текст длиннее любой узкой колонки"_s, day(1970, 5, 5), false, 7},
+            {2, u"бета-версия"_s, day(2000, 1, 1), {}, {}},
         };
     }
 
     static QList<DataGridColumn> columns()
     {
         QList<DataGridColumn> list(ColumnCount);
-        list[ColN].fieldName = u"N"_qs;
-        list[ColN].title = u"Номер"_qs;
-        list[ColT].fieldName = u"T"_qs;
-        list[ColT].title = u"Текст"_qs;
+        list[ColN].fieldName = u"N"_s;
+        list[ColN].title = u"Номер"_s;
+        list[ColT].fieldName = u"T"_s;
+        list[ColT].title = u"Текст"_s;
         list[ColT].width = 120;
-        list[ColD].fieldName = u"D"_qs;
-        list[ColD].title = u"Даты|дата"_qs;
-        list[ColB].fieldName = u"B"_qs;
-        list[ColB].title = u"Даты|флаг"_qs;
-        list[ColSex].fieldName = u"S"_qs;
-        list[ColSex].title = u"Пол"_qs;
+        list[ColD].fieldName = u"D"_s;
+        list[ColD].title = u"Даты|дата"_s;
+        list[ColB].fieldName = u"B"_s;
+        list[ColB].title = u"Даты|флаг"_s;
+        list[ColSex].fieldName = u"S"_s;
+        list[ColSex].title = u"Пол"_s;
         list[ColSex].alignment = Qt::AlignCenter;
-        list[ColSex].keyList = {{u"1"_qs, u"муж"_qs}, {u"0"_qs, u"жен"_qs}};
-        list[ColFree].title = u"Без поля|а|б"_qs;
+        list[ColSex].keyList = {{u"1"_s, u"муж"_s}, {u"0"_s, u"жен"_s}};
+        list[ColFree].title = u"Без поля|а|б"_s;
         return list;
     }
 
@@ -291,14 +293,14 @@ void TestDataGrid::cellTexts_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("integer") << 0 << int(ColN) << u"3"_qs;
+    QTest::newRow("integer") << 0 << int(ColN) << u"3"_s;
     QTest::newRow("empty integer") << 2 << int(ColN) << QString();
-    QTest::newRow("text") << 1 << int(ColT) << u"альфа"_qs;
-    QTest::newRow("date") << 0 << int(ColD) << u"02.01.1960"_qs;
+    QTest::newRow("text") << 1 << int(ColT) << u"альфа"_s;
+    QTest::newRow("date") << 0 << int(ColD) << u"02.01.1960"_s;
     QTest::newRow("empty date") << 1 << int(ColD) << QString();
     QTest::newRow("yes/no has no text") << 0 << int(ColB) << QString();
-    QTest::newRow("key 1") << 0 << int(ColSex) << u"муж"_qs;
-    QTest::newRow("key 0") << 1 << int(ColSex) << u"жен"_qs;
+    QTest::newRow("key 1") << 0 << int(ColSex) << u"муж"_s;
+    QTest::newRow("key 0") << 1 << int(ColSex) << u"жен"_s;
     QTest::newRow("value without key") << 2 << int(ColSex) << QString();
     QTest::newRow("empty value in key list") << 3 << int(ColSex) << QString();
     QTest::newRow("unbound") << 0 << int(ColFree) << QString();
@@ -366,24 +368,24 @@ void TestDataGrid::rowCountFollowsTable()
 
     f.filterTo([](const QString &t) { return t.contains(u"ета"); });
     QCOMPARE(model->rowCount(), 2);
-    QCOMPARE(f.text(1, ColT), u"бета-версия"_qs);
+    QCOMPARE(f.text(1, ColT), u"бета-версия"_s);
 
     // Sorting reaches the hidden rows too; the grid still shows only the accepted ones.
     QVERIFY(f.table.sortByField(u"N"));
     QCOMPARE(model->rowCount(), 2);
-    QCOMPARE(f.text(0, ColN), u"2"_qs);
-    QCOMPARE(f.text(1, ColN), u"3"_qs);
+    QCOMPARE(f.text(0, ColN), u"2"_s);
+    QCOMPARE(f.text(1, ColN), u"3"_s);
 
     f.table.setCurrentRow(0);
     f.table.deleteCurrent();
     QCOMPARE(model->rowCount(), 1);
-    QCOMPARE(f.text(0, ColT), u"Бета"_qs);
+    QCOMPARE(f.text(0, ColT), u"Бета"_s);
 
     f.table.setFiltered(false);
     QCOMPARE(model->rowCount(), 3);
-    f.add({9, u"новая"_qs, {}, {}, {}});
+    f.add({9, u"новая"_s, {}, {}, {}});
     QCOMPARE(model->rowCount(), 4);
-    QCOMPARE(f.text(3, ColT), u"новая"_qs);
+    QCOMPARE(f.text(3, ColT), u"новая"_s);
 }
 
 void TestDataGrid::viewMovesTableCursor()
@@ -431,7 +433,7 @@ void TestDataGrid::tableCursorMovesView()
 
     // Sorting keeps the current record current, wherever it lands.
     QVERIFY(f.table.sortByField(u"T"));
-    QCOMPARE(f.text(f.table.currentRow(), ColT).left(5), u"Гамма"_qs);
+    QCOMPARE(f.text(f.table.currentRow(), ColT).left(5), u"Гамма"_s);
     QVERIFY(viewShows(f.table.currentRow()));
 
     // Filtering makes the first row current.
@@ -521,64 +523,64 @@ void TestDataGrid::titleLayout_data()
 
     QTest::newRow("card list, personal set")
         << cardTitles() << cardVisibility(true) << cardWidths() << 2
-        << QStringList{u"ФИО 0+2 0-0/1 0:150"_qs,        u"Дата рождения 0+2 1-1/1 150:64"_qs,
-                       u"Пол 0+2 2-2/1 214:64"_qs,       u"Гражданство 0+2 3-3/1 278:150"_qs,
-                       u"Паспорт 0+1 4-7/4 428:400"_qs,  u"серия 1+1 4-4/1 428:100"_qs,
-                       u"номер 1+1 5-5/1 528:100"_qs,    u"дата выдачи 1+1 6-6/1 628:100"_qs,
-                       u"кем выдан 1+1 7-7/1 728:100"_qs};
+        << QStringList{u"ФИО 0+2 0-0/1 0:150"_s,        u"Дата рождения 0+2 1-1/1 150:64"_s,
+                       u"Пол 0+2 2-2/1 214:64"_s,       u"Гражданство 0+2 3-3/1 278:150"_s,
+                       u"Паспорт 0+1 4-7/4 428:400"_s,  u"серия 1+1 4-4/1 428:100"_s,
+                       u"номер 1+1 5-5/1 528:100"_s,    u"дата выдачи 1+1 6-6/1 628:100"_s,
+                       u"кем выдан 1+1 7-7/1 728:100"_s};
 
     QTest::newRow("card list, work set")
         << cardTitles() << cardVisibility(false) << cardWidths() << 3
-        << QStringList{u"ФИО 0+3 0-0/1 0:150"_qs,
-                       u"Пересечение границы 0+3 8-8/1 150:64"_qs,
-                       u"Первичная регистрация 0+1 9-10/2 214:143"_qs,
-                       u"норма 1+2 9-9/1 214:64"_qs,
-                       u"вьезд-выезд 1+2 10-10/1 278:79"_qs,
-                       u"Пропуск 0+1 11-14/4 357:256"_qs,
-                       u"с 1+2 11-11/1 357:64"_qs,
-                       u"по 1+2 12-12/1 421:64"_qs,
-                       u"с 1+2 13-13/1 485:64"_qs,
-                       u"по 1+2 14-14/1 549:64"_qs,
-                       u"Регистрация 0+1 15-18/4 613:256"_qs,
-                       u"90 дней 1+1 15-16/2 613:128"_qs,
-                       u"c 2+1 15-15/1 613:64"_qs,
-                       u"по 2+1 16-16/1 677:64"_qs,
-                       u"год 1+1 17-18/2 741:128"_qs,
-                       u"с 2+1 17-17/1 741:64"_qs,
-                       u"по 2+1 18-18/1 805:64"_qs,
-                       u"Регистрация на работу 0+1 19-22/4 869:256"_qs,
-                       u"сдано 1+2 19-19/1 869:64"_qs,
-                       u"получено 1+2 20-20/1 933:64"_qs,
-                       u"№ 1+2 21-21/1 997:64"_qs,
-                       u"Срок действия до 1+2 22-22/1 1061:64"_qs,
-                       u"Уведомления 0+1 23-25/3 1125:192"_qs,
-                       u"УФМЗ 1+2 23-23/1 1125:64"_qs,
-                       u"ЦЗ 1+2 24-24/1 1189:64"_qs,
-                       u"ИФНС 1+2 25-25/1 1253:64"_qs};
+        << QStringList{u"ФИО 0+3 0-0/1 0:150"_s,
+                       u"Пересечение границы 0+3 8-8/1 150:64"_s,
+                       u"Первичная регистрация 0+1 9-10/2 214:143"_s,
+                       u"норма 1+2 9-9/1 214:64"_s,
+                       u"вьезд-выезд 1+2 10-10/1 278:79"_s,
+                       u"Пропуск 0+1 11-14/4 357:256"_s,
+                       u"с 1+2 11-11/1 357:64"_s,
+                       u"по 1+2 12-12/1 421:64"_s,
+                       u"с 1+2 13-13/1 485:64"_s,
+                       u"по 1+2 14-14/1 549:64"_s,
+                       u"Регистрация 0+1 15-18/4 613:256"_s,
+                       u"90 дней 1+1 15-16/2 613:128"_s,
+                       u"c 2+1 15-15/1 613:64"_s,
+                       u"по 2+1 16-16/1 677:64"_s,
+                       u"год 1+1 17-18/2 741:128"_s,
+                       u"с 2+1 17-17/1 741:64"_s,
+                       u"по 2+1 18-18/1 805:64"_s,
+                       u"Регистрация на работу 0+1 19-22/4 869:256"_s,
+                       u"сдано 1+2 19-19/1 869:64"_s,
+                       u"получено 1+2 20-20/1 933:64"_s,
+                       u"№ 1+2 21-21/1 997:64"_s,
+                       u"Срок действия до 1+2 22-22/1 1061:64"_s,
+                       u"Уведомления 0+1 23-25/3 1125:192"_s,
+                       u"УФМЗ 1+2 23-23/1 1125:64"_s,
+                       u"ЦЗ 1+2 24-24/1 1189:64"_s,
+                       u"ИФНС 1+2 25-25/1 1253:64"_s};
 
     QTest::newRow("a hidden column neither separates nor adds levels")
-        << QStringList{u"П|а"_qs, u"Скрыт|x|y"_qs, u"П|б"_qs} << QList<bool>{true, false, true}
+        << QStringList{u"П|а"_s, u"Скрыт|x|y"_s, u"П|б"_s} << QList<bool>{true, false, true}
         << QList<int>{10, 99, 20} << 2
-        << QStringList{u"П 0+1 0-2/2 0:30"_qs, u"а 1+1 0-0/1 0:10"_qs, u"б 1+1 2-2/1 10:20"_qs};
+        << QStringList{u"П 0+1 0-2/2 0:30"_s, u"а 1+1 0-0/1 0:10"_s, u"б 1+1 2-2/1 10:20"_s};
 
     QTest::newRow("equal last parts stay apart")
-        << QStringList{u"X|a"_qs, u"X|a"_qs} << QList<bool>{true, true} << QList<int>{10, 10} << 2
-        << QStringList{u"X 0+1 0-1/2 0:20"_qs, u"a 1+1 0-0/1 0:10"_qs, u"a 1+1 1-1/1 10:10"_qs};
+        << QStringList{u"X|a"_s, u"X|a"_s} << QList<bool>{true, true} << QList<int>{10, 10} << 2
+        << QStringList{u"X 0+1 0-1/2 0:20"_s, u"a 1+1 0-0/1 0:10"_s, u"a 1+1 1-1/1 10:10"_s};
 
     QTest::newRow("a lower part is shared only under a shared upper part")
-        << QStringList{u"A|m|x"_qs, u"B|m|y"_qs} << QList<bool>{true, true} << QList<int>{10, 10}
+        << QStringList{u"A|m|x"_s, u"B|m|y"_s} << QList<bool>{true, true} << QList<int>{10, 10}
         << 3
-        << QStringList{u"A 0+1 0-0/1 0:10"_qs,  u"m 1+1 0-0/1 0:10"_qs,  u"x 2+1 0-0/1 0:10"_qs,
-                       u"B 0+1 1-1/1 10:10"_qs, u"m 1+1 1-1/1 10:10"_qs, u"y 2+1 1-1/1 10:10"_qs};
+        << QStringList{u"A 0+1 0-0/1 0:10"_s,  u"m 1+1 0-0/1 0:10"_s,  u"x 2+1 0-0/1 0:10"_s,
+                       u"B 0+1 1-1/1 10:10"_s, u"m 1+1 1-1/1 10:10"_s, u"y 2+1 1-1/1 10:10"_s};
 
     QTest::newRow("a last part does not join an upper part of the same text")
-        << QStringList{u"R|90"_qs, u"R|90|c"_qs} << QList<bool>{true, true} << QList<int>{10, 10}
+        << QStringList{u"R|90"_s, u"R|90|c"_s} << QList<bool>{true, true} << QList<int>{10, 10}
         << 3
-        << QStringList{u"R 0+1 0-1/2 0:20"_qs, u"90 1+2 0-0/1 0:10"_qs, u"90 1+1 1-1/1 10:10"_qs,
-                       u"c 2+1 1-1/1 10:10"_qs};
+        << QStringList{u"R 0+1 0-1/2 0:20"_s, u"90 1+2 0-0/1 0:10"_s, u"90 1+1 1-1/1 10:10"_s,
+                       u"c 2+1 1-1/1 10:10"_s};
 
     QTest::newRow("nothing visible")
-        << QStringList{u"A|b"_qs} << QList<bool>{false} << QList<int>{10} << 0 << QStringList{};
+        << QStringList{u"A|b"_s} << QList<bool>{false} << QList<int>{10} << 0 << QStringList{};
 }
 
 void TestDataGrid::titleLayout()
@@ -616,10 +618,10 @@ void TestDataGrid::titleHeightFollowsVisibleLevels()
 
     // A title written upwards makes room for its text.
     QList<DataGridColumn> columns = GridFixture::columns().mid(0, 3);
-    columns[1].title = u"Печатать"_qs;
+    columns[1].title = u"Печатать"_s;
     columns[1].verticalTitle = true;
     f.grid.setColumns(columns);
-    QTRY_VERIFY(header->height() > header->fontMetrics().horizontalAdvance(u"Печатать"_qs));
+    QTRY_VERIFY(header->height() > header->fontMetrics().horizontalAdvance(u"Печатать"_s));
 }
 
 void TestDataGrid::titleClick_data()
@@ -651,7 +653,7 @@ void TestDataGrid::titleClick()
     QCOMPARE(clicks.at(0).at(0).toInt(), column);
     // A title click neither sorts nor marks by itself.
     QCOMPARE(f.grid.sortMarker(column), SortMarker::None);
-    QCOMPARE(f.text(0, ColN), u"3"_qs);
+    QCOMPARE(f.text(0, ColN), u"3"_s);
 }
 
 void TestDataGrid::titleDragResizesWithoutClick()
@@ -685,9 +687,9 @@ void TestDataGrid::ctrlDelete_data()
     QTest::addColumn<int>("currentAfter");
     QTest::addColumn<QString>("currentTextAfter");
 
-    QTest::newRow("OK: the following row becomes current") << 1 << true << 1 << u"Гамма"_qs;
-    QTest::newRow("OK on the last row: the one before") << 3 << true << 2 << u"Гамма"_qs;
-    QTest::newRow("Cancel changes nothing") << 1 << false << 1 << u"альфа"_qs;
+    QTest::newRow("OK: the following row becomes current") << 1 << true << 1 << u"Гамма"_s;
+    QTest::newRow("OK on the last row: the one before") << 3 << true << 2 << u"Гамма"_s;
+    QTest::newRow("Cancel changes nothing") << 1 << false << 1 << u"альфа"_s;
 }
 
 void TestDataGrid::ctrlDelete()
@@ -712,8 +714,8 @@ void TestDataGrid::ctrlDelete()
     QCOMPARE(moves.size(), ok ? 1 : 0);
     if (ok)
         QCOMPARE(moves.at(0).at(0).toInt(), currentAfter);
-    QCOMPARE(answer.title, u"Подтверждение"_qs);
-    QCOMPARE(answer.text, u"Delete record?"_qs);
+    QCOMPARE(answer.title, u"Подтверждение"_s);
+    QCOMPARE(answer.text, u"Delete record?"_s);
 
     QCOMPARE(f.table.rowCount(), ok ? 3 : 4);
     QCOMPARE(f.table.currentRow(), currentAfter);
@@ -799,7 +801,7 @@ void TestDataGrid::toolTipOnlyForCutOffText_data()
     QTest::addColumn<QString>("tip");
 
     QTest::newRow("fits") << 1 << int(ColT) << QString();
-    QTest::newRow("cut off") << 2 << int(ColT) << u"Гамма: текст длиннее любой узкой колонки"_qs;
+    QTest::newRow("cut off") << 2 << int(ColT) << u"Гамма: текст длиннее любой узкой колонки"_s;
     QTest::newRow("empty cell") << 0 << int(ColFree) << QString();
 }
 
@@ -842,20 +844,20 @@ void TestDataGrid::find_data()
     QTest::addColumn<QString>("options"); // radio buttons to check, and "case"
     QTest::addColumn<int>("foundRow"); // -1: not found, the current row stays
 
-    QTest::newRow("any part, from the row after") << u"бета"_qs << 0 << 0 << QString() << 3;
-    QTest::newRow("wraps at the end") << u"бета"_qs << 3 << 0 << QString() << 0;
-    QTest::newRow("match case") << u"бета"_qs << 3 << 0 << u"case"_qs << 3;
-    QTest::newRow("whole cell") << u"БЕТА"_qs << 0 << 0 << u"rbWholeCell"_qs << 0;
-    QTest::newRow("start of cell") << u"ета"_qs << 0 << 0 << u"rbStartOfCell"_qs << -1;
-    QTest::newRow("dates are searched as shown") << u"1960"_qs << 1 << 0 << QString() << 0;
-    QTest::newRow("key-list text") << u"жен"_qs << 0 << 0 << QString() << 1;
+    QTest::newRow("any part, from the row after") << u"бета"_s << 0 << 0 << QString() << 3;
+    QTest::newRow("wraps at the end") << u"бета"_s << 3 << 0 << QString() << 0;
+    QTest::newRow("match case") << u"бета"_s << 3 << 0 << u"case"_s << 3;
+    QTest::newRow("whole cell") << u"БЕТА"_s << 0 << 0 << u"rbWholeCell"_s << 0;
+    QTest::newRow("start of cell") << u"ета"_s << 0 << 0 << u"rbStartOfCell"_s << -1;
+    QTest::newRow("dates are searched as shown") << u"1960"_s << 1 << 0 << QString() << 0;
+    QTest::newRow("key-list text") << u"жен"_s << 0 << 0 << QString() << 1;
     QTest::newRow("current column only")
-        << u"1960"_qs << 1 << int(ColT) << u"rbCurrentColumn"_qs << -1;
+        << u"1960"_s << 1 << int(ColT) << u"rbCurrentColumn"_s << -1;
     QTest::newRow("current column holds it")
-        << u"1960"_qs << 1 << int(ColD) << u"rbCurrentColumn"_qs << 0;
-    QTest::newRow("up") << u"бета"_qs << 3 << 0 << u"rbUp"_qs << 0;
-    QTest::newRow("up wraps at the top") << u"бета"_qs << 0 << 0 << u"rbUp"_qs << 3;
-    QTest::newRow("nowhere") << u"омега"_qs << 2 << 0 << QString() << -1;
+        << u"1960"_s << 1 << int(ColD) << u"rbCurrentColumn"_s << 0;
+    QTest::newRow("up") << u"бета"_s << 3 << 0 << u"rbUp"_s << 0;
+    QTest::newRow("up wraps at the top") << u"бета"_s << 0 << 0 << u"rbUp"_s << 3;
+    QTest::newRow("nowhere") << u"омега"_s << 2 << 0 << QString() << -1;
 }
 
 void TestDataGrid::find()
@@ -877,7 +879,7 @@ void TestDataGrid::find()
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QVERIFY(!dialog->isModal());
-    QCOMPARE(dialog->windowTitle(), u"Поиск"_qs);
+    QCOMPARE(dialog->windowTitle(), u"Поиск"_s);
     auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("edtText"));
     typeText(edit, text);
     if (options == u"case")
@@ -887,11 +889,11 @@ void TestDataGrid::find()
         dialog->findChild<QRadioButton *>(options)->click();
 
     auto *findNext = dialog->findChild<QPushButton *>(QStringLiteral("btnFindNext"));
-    QCOMPARE(findNext->text(), u"Найти далее"_qs);
+    QCOMPARE(findNext->text(), u"Найти далее"_s);
     QTest::mouseClick(findNext, Qt::LeftButton);
     auto *status = dialog->findChild<QLabel *>(QStringLiteral("lblStatus"));
     if (foundRow < 0) {
-        QCOMPARE(status->text(), u"Текст не найден."_qs);
+        QCOMPARE(status->text(), u"Текст не найден."_s);
         QCOMPARE(f.table.currentRow(), startRow);
     } else {
         QCOMPARE(status->text(), QString());
@@ -907,7 +909,7 @@ void TestDataGrid::findDialogStaysAndIsReused()
     QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
     QTest::keyClick(&f.grid, Qt::Key_F, Qt::ControlModifier);
     GridFindDialog *dialog = f.grid.findDialog();
-    typeText(dialog->findChild<QLineEdit *>(QStringLiteral("edtText")), u"бета"_qs);
+    typeText(dialog->findChild<QLineEdit *>(QStringLiteral("edtText")), u"бета"_s);
     auto *findNext = dialog->findChild<QPushButton *>(QStringLiteral("btnFindNext"));
     QTest::mouseClick(findNext, Qt::LeftButton);
     QCOMPARE(f.table.currentRow(), 3);
@@ -920,7 +922,7 @@ void TestDataGrid::findDialogStaysAndIsReused()
     QTest::keyClick(&f.grid, Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(f.grid.findDialog(), dialog);
     QVERIFY(dialog->isVisible());
-    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("edtText"))->selectedText(), u"бета"_qs);
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("edtText"))->selectedText(), u"бета"_s);
 }
 
 void TestDataGrid::gridKeysWinOverWindowShortcuts()

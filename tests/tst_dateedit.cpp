@@ -22,6 +22,8 @@
 #include <climits>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString Blank = QStringLiteral("  .  .    ");
@@ -132,45 +134,45 @@ void TestDateEdit::valueRule_data()
 
     const QDate none;
     QTest::newRow("complete date")
-        << u"01.01.1960"_qs << QDate(1960, 1, 1) << dayOf(1960, 1, 1) << true;
+        << u"01.01.1960"_s << QDate(1960, 1, 1) << dayOf(1960, 1, 1) << true;
     QTest::newRow("blank, as shown") << Blank << none << 0 << true;
-    QTest::newRow("blank, as text()") << u".."_qs << none << 0 << false;
-    QTest::newRow("day only") << u"15.  .    "_qs << none << 0 << true;
-    QTest::newRow("day and month") << u"15.06.    "_qs << none << 0 << true;
-    QTest::newRow("two year digits") << u"15.06.19  "_qs << none << 0 << true;
-    QTest::newRow("three year digits") << u"15.06.196 "_qs << none << 0 << true;
-    QTest::newRow("blank inside year") << u"15.06.19 0"_qs << none << 0 << true;
-    QTest::newRow("one day digit") << u"5 .06.1960"_qs << none << 0 << true;
-    QTest::newRow("one month digit") << u"15. 6.1960"_qs << none << 0 << true;
-    QTest::newRow("partial, as text()") << u"15.6.1960"_qs << none << 0 << false;
-    QTest::newRow("31 February") << u"31.02.1960"_qs << none << 0 << true;
+    QTest::newRow("blank, as text()") << u".."_s << none << 0 << false;
+    QTest::newRow("day only") << u"15.  .    "_s << none << 0 << true;
+    QTest::newRow("day and month") << u"15.06.    "_s << none << 0 << true;
+    QTest::newRow("two year digits") << u"15.06.19  "_s << none << 0 << true;
+    QTest::newRow("three year digits") << u"15.06.196 "_s << none << 0 << true;
+    QTest::newRow("blank inside year") << u"15.06.19 0"_s << none << 0 << true;
+    QTest::newRow("one day digit") << u"5 .06.1960"_s << none << 0 << true;
+    QTest::newRow("one month digit") << u"15. 6.1960"_s << none << 0 << true;
+    QTest::newRow("partial, as text()") << u"15.6.1960"_s << none << 0 << false;
+    QTest::newRow("31 February") << u"31.02.1960"_s << none << 0 << true;
     QTest::newRow("29 February, leap year")
-        << u"29.02.1960"_qs << QDate(1960, 2, 29) << dayOf(1960, 2, 29) << true;
+        << u"29.02.1960"_s << QDate(1960, 2, 29) << dayOf(1960, 2, 29) << true;
     QTest::newRow("29 February, 2000")
-        << u"29.02.2000"_qs << QDate(2000, 2, 29) << dayOf(2000, 2, 29) << true;
-    QTest::newRow("29 February, common year") << u"29.02.1961"_qs << none << 0 << true;
-    QTest::newRow("29 February, 1900") << u"29.02.1900"_qs << none << 0 << true;
-    QTest::newRow("31 April") << u"31.04.1960"_qs << none << 0 << true;
-    QTest::newRow("day 00") << u"00.06.1960"_qs << none << 0 << true;
-    QTest::newRow("month 00") << u"15.00.1960"_qs << none << 0 << true;
-    QTest::newRow("month 13") << u"15.13.1960"_qs << none << 0 << true;
-    QTest::newRow("day 32") << u"32.01.1960"_qs << none << 0 << true;
-    QTest::newRow("year 0000") << u"01.01.0000"_qs << none << 0 << true;
-    QTest::newRow("year 0001") << u"01.01.0001"_qs << QDate(1, 1, 1) << dayOf(1, 1, 1) << true;
-    QTest::newRow("last date") << u"31.12.9999"_qs << QDate(9999, 12, 31) << dayOf(9999, 12, 31)
+        << u"29.02.2000"_s << QDate(2000, 2, 29) << dayOf(2000, 2, 29) << true;
+    QTest::newRow("29 February, common year") << u"29.02.1961"_s << none << 0 << true;
+    QTest::newRow("29 February, 1900") << u"29.02.1900"_s << none << 0 << true;
+    QTest::newRow("31 April") << u"31.04.1960"_s << none << 0 << true;
+    QTest::newRow("day 00") << u"00.06.1960"_s << none << 0 << true;
+    QTest::newRow("month 00") << u"15.00.1960"_s << none << 0 << true;
+    QTest::newRow("month 13") << u"15.13.1960"_s << none << 0 << true;
+    QTest::newRow("day 32") << u"32.01.1960"_s << none << 0 << true;
+    QTest::newRow("year 0000") << u"01.01.0000"_s << none << 0 << true;
+    QTest::newRow("year 0001") << u"01.01.0001"_s << QDate(1, 1, 1) << dayOf(1, 1, 1) << true;
+    QTest::newRow("last date") << u"31.12.9999"_s << QDate(9999, 12, 31) << dayOf(9999, 12, 31)
                                << true;
-    QTest::newRow("30.12.1899 is day 0") << u"30.12.1899"_qs << QDate(1899, 12, 30) << 0 << true;
-    QTest::newRow("31.12.1899 is day 1") << u"31.12.1899"_qs << QDate(1899, 12, 31) << 1 << true;
-    QTest::newRow("01.01.1900 is day 2") << u"01.01.1900"_qs << QDate(1900, 1, 1) << 2 << true;
-    QTest::newRow("29.12.1899 is day -1") << u"29.12.1899"_qs << QDate(1899, 12, 29) << -1 << true;
+    QTest::newRow("30.12.1899 is day 0") << u"30.12.1899"_s << QDate(1899, 12, 30) << 0 << true;
+    QTest::newRow("31.12.1899 is day 1") << u"31.12.1899"_s << QDate(1899, 12, 31) << 1 << true;
+    QTest::newRow("01.01.1900 is day 2") << u"01.01.1900"_s << QDate(1900, 1, 1) << 2 << true;
+    QTest::newRow("29.12.1899 is day -1") << u"29.12.1899"_s << QDate(1899, 12, 29) << -1 << true;
     QTest::newRow("empty string") << QString() << none << 0 << false;
-    QTest::newRow("other separators") << u"01/01/1960"_qs << none << 0 << false;
-    QTest::newRow("letters") << u"ab.cd.efgh"_qs << none << 0 << false;
-    QTest::newRow("sign in the day") << u"+1.01.1960"_qs << none << 0 << false;
-    QTest::newRow("non-ASCII digits") << u"٠١.٠١.١٩٦٠"_qs << none << 0 << false;
-    QTest::newRow("leading space") << u" 01.01.1960"_qs << none << 0 << false;
-    QTest::newRow("trailing character") << u"01.01.19601"_qs << none << 0 << false;
-    QTest::newRow("cut short") << u"01.01.196"_qs << none << 0 << false;
+    QTest::newRow("other separators") << u"01/01/1960"_s << none << 0 << false;
+    QTest::newRow("letters") << u"ab.cd.efgh"_s << none << 0 << false;
+    QTest::newRow("sign in the day") << u"+1.01.1960"_s << none << 0 << false;
+    QTest::newRow("non-ASCII digits") << u"٠١.٠١.١٩٦٠"_s << none << 0 << false;
+    QTest::newRow("leading space") << u" 01.01.1960"_s << none << 0 << false;
+    QTest::newRow("trailing character") << u"01.01.19601"_s << none << 0 << false;
+    QTest::newRow("cut short") << u"01.01.196"_s << none << 0 << false;
     QTest::newRow("long junk") << QString(5000, u'9') << none << 0 << false;
 }
 
@@ -199,7 +201,7 @@ void TestDateEdit::valueRule()
 void TestDateEdit::anyTextIsSafe()
 {
     QRandomGenerator random(20240229);
-    const QString alphabet = u"0123456789.  9/-аZ\u0000\U0001F600"_qs;
+    const QString alphabet = u"0123456789.  9/-аZ\u0000\U0001F600"_s;
     int datesSeen = 0;
     for (int round = 0; round < 200000; ++round) {
         const int length = round % 4 == 0 ? random.bounded(0, 24) : 10;
@@ -230,7 +232,7 @@ void TestDateEdit::startsBlank()
 {
     DateEdit edit;
     QCOMPARE(edit.displayText(), Blank);
-    QCOMPARE(edit.text(), u".."_qs);
+    QCOMPARE(edit.text(), u".."_s);
     QCOMPARE(edit.maxLength(), 10);
     QCOMPARE(edit.date(), 0);
     QVERIFY(!edit.qdate().isValid());
@@ -245,13 +247,13 @@ void TestDateEdit::setDate_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("value");
 
-    QTest::newRow("a birth date") << dayOf(1960, 1, 1) << u"01.01.1960"_qs << dayOf(1960, 1, 1);
+    QTest::newRow("a birth date") << dayOf(1960, 1, 1) << u"01.01.1960"_s << dayOf(1960, 1, 1);
     QTest::newRow("day 0 blanks") << 0 << Blank << 0;
-    QTest::newRow("day 1") << 1 << u"31.12.1899"_qs << 1;
-    QTest::newRow("day 2") << 2 << u"01.01.1900"_qs << 2;
-    QTest::newRow("before day 0") << -1 << u"29.12.1899"_qs << -1;
-    QTest::newRow("year 0001") << dayOf(1, 1, 1) << u"01.01.0001"_qs << dayOf(1, 1, 1);
-    QTest::newRow("year 9999") << dayOf(9999, 12, 31) << u"31.12.9999"_qs << dayOf(9999, 12, 31);
+    QTest::newRow("day 1") << 1 << u"31.12.1899"_s << 1;
+    QTest::newRow("day 2") << 2 << u"01.01.1900"_s << 2;
+    QTest::newRow("before day 0") << -1 << u"29.12.1899"_s << -1;
+    QTest::newRow("year 0001") << dayOf(1, 1, 1) << u"01.01.0001"_s << dayOf(1, 1, 1);
+    QTest::newRow("year 9999") << dayOf(9999, 12, 31) << u"31.12.9999"_s << dayOf(9999, 12, 31);
     QTest::newRow("year 10000 blanks") << dayOf(10000, 1, 1) << Blank << 0;
     QTest::newRow("year 0 blanks") << dayOf(0, 12, 31) << Blank << 0;
     QTest::newRow("largest int blanks") << INT_MAX << Blank << 0;
@@ -265,7 +267,7 @@ void TestDateEdit::setDate()
     QFETCH(int, value);
 
     DateEdit edit;
-    edit.setText(u"05.05.1955"_qs); // a previous date must not survive
+    edit.setText(u"05.05.1955"_s); // a previous date must not survive
     edit.setDate(day);
     QCOMPARE(edit.displayText(), shown);
     QCOMPARE(edit.date(), value);
@@ -276,9 +278,9 @@ void TestDateEdit::setTextAndClear()
     DateEdit edit;
     QSignalSpy changed(&edit, &QLineEdit::textChanged);
 
-    edit.setText(u"01.01.1960"_qs);
+    edit.setText(u"01.01.1960"_s);
     QCOMPARE(edit.date(), dayOf(1960, 1, 1));
-    QCOMPARE(edit.text(), u"01.01.1960"_qs);
+    QCOMPARE(edit.text(), u"01.01.1960"_s);
     QCOMPARE(changed.count(), 1);
 
     edit.clear();
@@ -286,7 +288,7 @@ void TestDateEdit::setTextAndClear()
     QCOMPARE(edit.date(), 0);
     QCOMPARE(changed.count(), 2);
 
-    edit.setText(u"19.05.1987"_qs);
+    edit.setText(u"19.05.1987"_s);
     edit.setText(QString());
     QCOMPARE(edit.displayText(), Blank);
     QCOMPARE(changed.count(), 4);
@@ -296,8 +298,8 @@ void TestDateEdit::setTextAndClear()
     QCOMPARE(changed.count(), 4);
 
     // A partly blank text comes back character for character.
-    edit.setText(u"01. 2.19  "_qs);
-    QCOMPARE(edit.displayText(), u"01. 2.19  "_qs);
+    edit.setText(u"01. 2.19  "_s);
+    QCOMPARE(edit.displayText(), u"01. 2.19  "_s);
     const QString shown = edit.displayText();
     edit.setText(shown);
     QCOMPARE(edit.displayText(), shown);
@@ -310,15 +312,15 @@ void TestDateEdit::typing_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("day");
 
-    QTest::newRow("digits only") << u"01021960"_qs << u"01.02.1960"_qs << dayOf(1960, 2, 1);
-    QTest::newRow("with the dots") << u"01.02.1960"_qs << u"01.02.1960"_qs << dayOf(1960, 2, 1);
-    QTest::newRow("day and month") << u"0102"_qs << u"01.02.    "_qs << 0;
-    QTest::newRow("year half typed") << u"010219"_qs << u"01.02.19  "_qs << 0;
-    QTest::newRow("31 February") << u"31021960"_qs << u"31.02.1960"_qs << 0;
-    QTest::newRow("day 1") << u"31121899"_qs << u"31.12.1899"_qs << 1;
-    QTest::newRow("letters refused") << u"0x1y02z1960"_qs << u"01.02.1960"_qs << dayOf(1960, 2, 1);
+    QTest::newRow("digits only") << u"01021960"_s << u"01.02.1960"_s << dayOf(1960, 2, 1);
+    QTest::newRow("with the dots") << u"01.02.1960"_s << u"01.02.1960"_s << dayOf(1960, 2, 1);
+    QTest::newRow("day and month") << u"0102"_s << u"01.02.    "_s << 0;
+    QTest::newRow("year half typed") << u"010219"_s << u"01.02.19  "_s << 0;
+    QTest::newRow("31 February") << u"31021960"_s << u"31.02.1960"_s << 0;
+    QTest::newRow("day 1") << u"31121899"_s << u"31.12.1899"_s << 1;
+    QTest::newRow("letters refused") << u"0x1y02z1960"_s << u"01.02.1960"_s << dayOf(1960, 2, 1);
     QTest::newRow("extra digits dropped")
-        << u"0102196077"_qs << u"01.02.1960"_qs << dayOf(1960, 2, 1);
+        << u"0102196077"_s << u"01.02.1960"_s << dayOf(1960, 2, 1);
 }
 
 void TestDateEdit::typing()
@@ -353,15 +355,15 @@ void TestDateEdit::clickIntoADateKeepsThePlace()
 {
     const auto edit = shownEdit();
     QVERIFY(edit);
-    edit->setText(u"01.02.1960"_qs);
+    edit->setText(u"01.02.1960"_s);
     // Between "19" and "60": from the caret at the end, back by the width of "60".
     QCOMPARE(edit->cursorPosition(), 10);
     const QRect caret = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-    const int x = caret.center().x() - edit->fontMetrics().horizontalAdvance(u"60"_qs);
+    const int x = caret.center().x() - edit->fontMetrics().horizontalAdvance(u"60"_s);
     QTest::mouseClick(edit.get(), Qt::LeftButton, {}, QPoint(x, edit->height() / 2));
     QCOMPARE(edit->cursorPosition(), 8);
-    QTest::keyClicks(edit.get(), u"75"_qs);
-    QCOMPARE(edit->displayText(), u"01.02.1975"_qs);
+    QTest::keyClicks(edit.get(), u"75"_s);
+    QCOMPARE(edit->displayText(), u"01.02.1975"_s);
 }
 
 void TestDateEdit::blankingDigits_data()
@@ -372,12 +374,12 @@ void TestDateEdit::blankingDigits_data()
 
     const int bs = Qt::Key_Backspace;
     const int del = Qt::Key_Delete;
-    QTest::newRow("backspace the year") << 10 << QList<int>{bs, bs, bs, bs} << u"01.02.    "_qs;
+    QTest::newRow("backspace the year") << 10 << QList<int>{bs, bs, bs, bs} << u"01.02.    "_s;
     QTest::newRow("backspace across a dot")
-        << 10 << QList<int>{bs, bs, bs, bs, bs} << u"01.0 .    "_qs;
+        << 10 << QList<int>{bs, bs, bs, bs, bs} << u"01.0 .    "_s;
     QTest::newRow("backspace everything") << 10 << QList<int>(10, bs) << Blank;
-    QTest::newRow("delete the day") << 0 << QList<int>{del} << u" 1.02.1960"_qs;
-    QTest::newRow("delete in the month") << 4 << QList<int>{del} << u"01.0 .1960"_qs;
+    QTest::newRow("delete the day") << 0 << QList<int>{del} << u" 1.02.1960"_s;
+    QTest::newRow("delete in the month") << 4 << QList<int>{del} << u"01.0 .1960"_s;
 }
 
 void TestDateEdit::blankingDigits()
@@ -388,7 +390,7 @@ void TestDateEdit::blankingDigits()
 
     const auto edit = shownEdit();
     QVERIFY(edit);
-    edit->setText(u"01.02.1960"_qs);
+    edit->setText(u"01.02.1960"_s);
     edit->setCursorPosition(cursor);
     QSignalSpy changed(edit.get(), &QLineEdit::textChanged);
     for (int key : keys)
@@ -409,10 +411,10 @@ void TestDateEdit::calendarStartsAtTheDate_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QDate>("selected");
 
-    QTest::newRow("the edit's date") << u"15.06.1960"_qs << QDate(1960, 6, 15);
+    QTest::newRow("the edit's date") << u"15.06.1960"_s << QDate(1960, 6, 15);
     QTest::newRow("blank: today") << QString() << QDate::currentDate();
-    QTest::newRow("half typed: today") << u"15.06.19"_qs << QDate::currentDate();
-    QTest::newRow("before 1900") << u"01.03.1850"_qs << QDate(1850, 3, 1);
+    QTest::newRow("half typed: today") << u"15.06.19"_s << QDate::currentDate();
+    QTest::newRow("before 1900") << u"01.03.1850"_s << QDate(1850, 3, 1);
 }
 
 void TestDateEdit::calendarStartsAtTheDate()
@@ -423,7 +425,7 @@ void TestDateEdit::calendarStartsAtTheDate()
     const auto edit = shownEdit();
     QVERIFY(edit);
     // Dropped down before at another date: that date must not linger.
-    edit->setText(u"05.05.1955"_qs);
+    edit->setText(u"05.05.1955"_s);
     QCalendarWidget *calendar = openCalendar(*edit);
     QVERIFY(calendar);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -444,8 +446,8 @@ void TestDateEdit::calendarStartsAtTheDate()
 void TestDateEdit::calendarStaysOnScreen_data()
 {
     QTest::addColumn<QString>("where");
-    QTest::newRow("top left") << u"top left"_qs;
-    QTest::newRow("bottom right") << u"bottom right"_qs;
+    QTest::newRow("top left") << u"top left"_s;
+    QTest::newRow("bottom right") << u"bottom right"_s;
 }
 
 void TestDateEdit::calendarStaysOnScreen()
@@ -476,7 +478,7 @@ void TestDateEdit::pickByClick()
 {
     const auto edit = shownEdit();
     QVERIFY(edit);
-    edit->setText(u"05.05.1955"_qs);
+    edit->setText(u"05.05.1955"_s);
     QSignalSpy changed(edit.get(), &QLineEdit::textChanged);
     QCalendarWidget *calendar = openCalendar(*edit);
     QVERIFY(calendar);
@@ -488,17 +490,17 @@ void TestDateEdit::pickByClick()
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
 
     QTRY_VERIFY(!calendar->isVisible());
-    QCOMPARE(edit->displayText(), u"20.05.1955"_qs);
+    QCOMPARE(edit->displayText(), u"20.05.1955"_s);
     QCOMPARE(edit->date(), dayOf(1955, 5, 20));
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(changed.at(0).at(0).toString(), u"20.05.1955"_qs);
+    QCOMPARE(changed.at(0).at(0).toString(), u"20.05.1955"_s);
 }
 
 void TestDateEdit::pickByKeyboard()
 {
     const auto edit = shownEdit();
     QVERIFY(edit);
-    edit->setText(u"31.12.1999"_qs);
+    edit->setText(u"31.12.1999"_s);
     QSignalSpy changed(edit.get(), &QLineEdit::textChanged);
     QCalendarWidget *calendar = openCalendar(*edit);
     QVERIFY(calendar);
@@ -508,12 +510,12 @@ void TestDateEdit::pickByKeyboard()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 
     QTRY_VERIFY(!calendar->isVisible());
-    QCOMPARE(edit->displayText(), u"01.01.2000"_qs);
+    QCOMPARE(edit->displayText(), u"01.01.2000"_s);
     QCOMPARE(changed.count(), 1);
 
     // The picked date is an edit like any other: undo brings the old date back.
     QTest::keyClick(edit.get(), Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(edit->displayText(), u"31.12.1999"_qs);
+    QCOMPARE(edit->displayText(), u"31.12.1999"_s);
 
     // Alt+Down drops the calendar down from the keyboard as well.
     QTest::keyClick(edit.get(), Qt::Key_Down, Qt::AltModifier);
@@ -526,7 +528,7 @@ void TestDateEdit::escapeLeavesTheDate()
 {
     const auto edit = shownEdit();
     QVERIFY(edit);
-    edit->setText(u"05.05.1955"_qs);
+    edit->setText(u"05.05.1955"_s);
     QSignalSpy changed(edit.get(), &QLineEdit::textChanged);
     QCalendarWidget *calendar = openCalendar(*edit);
     QVERIFY(calendar);
@@ -535,7 +537,7 @@ void TestDateEdit::escapeLeavesTheDate()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 
     QTRY_VERIFY(!calendar->isVisible());
-    QCOMPARE(edit->displayText(), u"05.05.1955"_qs);
+    QCOMPARE(edit->displayText(), u"05.05.1955"_s);
     QCOMPARE(changed.count(), 0);
 }
 
@@ -548,14 +550,14 @@ void TestDateEdit::clickElsewhereLeavesTheDate()
     elsewhere.show();
     QVERIFY(QTest::qWaitForWindowExposed(&elsewhere));
 
-    edit->setText(u"05.05.1955"_qs);
+    edit->setText(u"05.05.1955"_s);
     QSignalSpy changed(edit.get(), &QLineEdit::textChanged);
     QCalendarWidget *calendar = openCalendar(*edit);
     QVERIFY(calendar);
 
     QTest::mouseClick(&elsewhere, Qt::LeftButton, {}, QPoint(50, 50));
     QTRY_VERIFY(!calendar->isVisible());
-    QCOMPARE(edit->displayText(), u"05.05.1955"_qs);
+    QCOMPARE(edit->displayText(), u"05.05.1955"_s);
     QCOMPARE(changed.count(), 0);
 
     // A second click on the button closes the calendar and leaves it closed.
@@ -573,7 +575,7 @@ void TestDateEdit::readOnlyEditDoesNotDropDown()
 {
     const auto edit = shownEdit();
     QVERIFY(edit);
-    edit->setText(u"05.05.1955"_qs);
+    edit->setText(u"05.05.1955"_s);
     edit->setReadOnly(true);
     QTest::mouseClick(calendarButton(*edit), Qt::LeftButton);
     const auto *calendar = edit->findChild<QCalendarWidget *>(QStringLiteral("calendar"));
@@ -589,8 +591,8 @@ void TestDateEdit::textFitsBesideTheButton_data()
     // roomy QLineEdit, with the room QLineEdit keeps for overhanging glyphs. In the face
     // fontconfig falls back to, whose bearings ask for 19 more pixels than an 86-pixel edit
     // has even without the button, every digit must still be in view.
-    QTest::newRow("Tahoma") << u"/usr/share/wine/fonts/tahoma.ttf"_qs << true;
-    QTest::newRow("DejaVu Sans") << u"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"_qs << false;
+    QTest::newRow("Tahoma") << u"/usr/share/wine/fonts/tahoma.ttf"_s << true;
+    QTest::newRow("DejaVu Sans") << u"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"_s << false;
 }
 
 void TestDateEdit::textFitsBesideTheButton()
@@ -608,7 +610,7 @@ void TestDateEdit::textFitsBesideTheButton()
     const auto edit = shownEdit();
     QVERIFY(edit);
     edit->setFont(font);
-    edit->setText(u"28.08.2008"_qs);
+    edit->setText(u"28.08.2008"_s);
 
     QStyleOptionFrame option;
     option.initFrom(edit.get());
@@ -623,7 +625,7 @@ void TestDateEdit::textFitsBesideTheButton()
     if (withBearings)
         needed += std::max(0, -metrics.minLeftBearing()) + std::max(0, -metrics.minRightBearing());
     QVERIFY2(needed <= textArea.width() - 2,
-             qPrintable(u"text %1 px, room %2 px"_qs.arg(needed).arg(textArea.width() - 2)));
+             qPrintable(u"text %1 px, room %2 px"_s.arg(needed).arg(textArea.width() - 2)));
 
     const QRect button = calendarButton(*edit)->geometry();
     QVERIFY(button.left() > textArea.right());
@@ -633,3 +635,5 @@ void TestDateEdit::textFitsBesideTheButton()
 
 QTEST_MAIN(TestDateEdit)
 #include "tst_dateedit.moc"
+
+using namespace Qt::StringLiterals;

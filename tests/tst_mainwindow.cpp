@@ -20,6 +20,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A child window as the real ones are: in the MDI area, with a tag and its window tab.
@@ -42,7 +44,7 @@ QStringList menuTexts(const QMenu *menu)
 {
     QStringList texts;
     for (const QAction *action : menu->actions())
-        texts << (action->isSeparator() ? u"-"_qs : action->text());
+        texts << (action->isSeparator() ? u"-"_s : action->text());
     return texts;
 }
 
@@ -93,7 +95,7 @@ void TestMainWindow::cleanup()
 void TestMainWindow::startUpState()
 {
     TfrmMain &main = *m_main;
-    QCOMPARE(main.windowTitle(), u"Кельвора"_qs);
+    QCOMPARE(main.windowTitle(), u"Кельвора"_s);
     QVERIFY(main.isMaximized());
     QCOMPARE(main.TblCardList->rowCount(), 10001);
     QCOMPARE(main.pnlWindows->pageCount(), 0);
@@ -124,23 +126,23 @@ void TestMainWindow::menusAndToolBar()
     QStringList titles;
     for (const QAction *a : top)
         titles << a->text();
-    QCOMPARE(titles, QStringList({u"Файл"_qs, u"Картотека"_qs, u"Окна"_qs, u"Справка"_qs}));
+    QCOMPARE(titles, QStringList({u"Файл"_s, u"Картотека"_s, u"Окна"_s, u"Справка"_s}));
     QCOMPARE(menuTexts(top[0]->menu()),
-             QStringList({u"Синхронизация с сервером"_qs, u"-"_qs, u"Выход"_qs}));
+             QStringList({u"Синхронизация с сервером"_s, u"-"_s, u"Выход"_s}));
     QCOMPARE(menuTexts(top[1]->menu()),
-             QStringList({u"Список граждан"_qs, u"Список организаций"_qs, u"Платежные документы"_qs,
-                          u"Территории действия"_qs, u"Адресный клиссификатор"_qs}));
+             QStringList({u"Список граждан"_s, u"Список организаций"_s, u"Платежные документы"_s,
+                          u"Территории действия"_s, u"Адресный клиссификатор"_s}));
     QCOMPARE(menuTexts(top[2]->menu()),
-             QStringList({u"Открытые карточки"_qs, u"-"_qs, u"Закрыть окно"_qs, u"Каскадом"_qs,
-                          u"Выстроить вертикально"_qs, u"Выстроить горизонтально"_qs,
-                          u"Минимизировать все"_qs}));
-    QCOMPARE(menuTexts(top[3]->menu()), QStringList({u"О программе ..."_qs}));
+             QStringList({u"Открытые карточки"_s, u"-"_s, u"Закрыть окно"_s, u"Каскадом"_s,
+                          u"Выстроить вертикально"_s, u"Выстроить горизонтально"_s,
+                          u"Минимизировать все"_s}));
+    QCOMPARE(menuTexts(top[3]->menu()), QStringList({u"О программе ..."_s}));
     QVERIFY(!m_main->Action8->isVisible());
     QCOMPARE(m_main->Action1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
     QVERIFY(!m_main->Action2->icon().isNull());
     QVERIFY(!m_main->Action1->icon().isNull());
 
-    auto *tools = m_main->findChild<QToolBar *>(u"ActionToolBar1"_qs);
+    auto *tools = m_main->findChild<QToolBar *>(u"ActionToolBar1"_s);
     QVERIFY(tools);
     QCOMPARE(tools->actions(),
              QList<QAction *>({m_main->Action2, m_main->Action7, m_main->Action3, m_main->Action4,
@@ -289,7 +291,7 @@ void TestMainWindow::tabWidthRule()
 void TestMainWindow::emptyStripKeepsItsTabWidth()
 {
     TfrmMain &main = *m_main;
-    main.pnlWindows->addPage(u"x"_qs, 0, 1);
+    main.pnlWindows->addPage(u"x"_s, 0, 1);
     main.pnlWindows->resize(600, 20);
     QCOMPARE(main.pnlWindows->tabWidth(), 200);
     main.pnlWindows->removePage(0);
@@ -372,10 +374,10 @@ void TestMainWindow::windowTabsShowNoCloseButtons()
 void TestMainWindow::aboutBox()
 {
     TfrmAbout &about = *frmAbout;
-    QCOMPARE(about.windowTitle(), u"О программе ..."_qs);
+    QCOMPARE(about.windowTitle(), u"О программе ..."_s);
     QCOMPARE(about.size(), QSize(298, 213));
-    QCOMPARE(about.ProductName->text(), u"Кельвора"_qs);
-    QCOMPARE(about.Version->text(), u"Версия 0.0 (Демо)"_qs);
+    QCOMPARE(about.ProductName->text(), u"Кельвора"_s);
+    QCOMPARE(about.Version->text(), u"Версия 0.0 (Демо)"_s);
     QVERIFY(about.ProductName->isVisibleTo(&about));
     QVERIFY(!about.ProgramIcon->isVisibleTo(&about));
     QVERIFY(about.OKButton->isDefault());

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A page control with three named pages whose close buttons are all on.
@@ -14,7 +16,7 @@ struct ThreePages
     ThreePages()
     {
         control.resize(500, 200);
-        for (const QString &name : {u"first"_qs, u"second"_qs, u"third"_qs}) {
+        for (const QString &name : {u"first"_s, u"second"_s, u"third"_s}) {
             auto *page = new QWidget;
             page->setObjectName(name);
             control.addPage(page, name);
@@ -61,9 +63,9 @@ private Q_SLOTS:
 void TestPageControl::newPagesGoLastWithCloseButtonOn()
 {
     PageTabBar bar;
-    QCOMPARE(bar.addPage(u"a"_qs, 1, 10), 0);
-    QCOMPARE(bar.addPage(u"b"_qs, 0, 20), 1);
-    QCOMPARE(bar.caption(1), u"b"_qs);
+    QCOMPARE(bar.addPage(u"a"_s, 1, 10), 0);
+    QCOMPARE(bar.addPage(u"b"_s, 0, 20), 1);
+    QCOMPARE(bar.caption(1), u"b"_s);
     QCOMPARE(bar.imageIndex(0), 1);
     QCOMPARE(bar.tag(1), 20);
     QVERIFY(bar.useCloseBtn(0));
@@ -95,12 +97,12 @@ void TestPageControl::closeRequest_data()
     QTest::addColumn<bool>("pageAlive");
     QTest::addColumn<bool>("tabVisible");
 
-    QTest::newRow("free") << true << TabCloseAction::Free << QStringList({u"first"_qs, u"third"_qs})
+    QTest::newRow("free") << true << TabCloseAction::Free << QStringList({u"first"_s, u"third"_s})
                           << false << false;
     QTest::newRow("hide") << true << TabCloseAction::Hide
-                          << QStringList({u"first"_qs, u"second"_qs, u"third"_qs}) << true << false;
+                          << QStringList({u"first"_s, u"second"_s, u"third"_s}) << true << false;
     QTest::newRow("refused") << false << TabCloseAction::Free
-                             << QStringList({u"first"_qs, u"second"_qs, u"third"_qs}) << true
+                             << QStringList({u"first"_s, u"second"_s, u"third"_s}) << true
                              << true;
 }
 
@@ -113,7 +115,7 @@ void TestPageControl::closeRequest()
     QFETCH(bool, tabVisible);
 
     ThreePages p;
-    QPointer<QWidget> second = p.control.findChild<QWidget *>(u"second"_qs);
+    QPointer<QWidget> second = p.control.findChild<QWidget *>(u"second"_s);
     QList<int> requested;
     connect(p.bar(), &PageTabBar::closeBtnClick, this,
             [&](int index, bool *grant, TabCloseAction *chosen) {
@@ -142,7 +144,7 @@ void TestPageControl::handlerThatRemovesThePageItself()
     connect(p.bar(), &PageTabBar::closeBtnClick, this,
             [&](int index, bool *, TabCloseAction *) { p.bar()->removePage(index); });
     QTest::mouseClick(p.closeButton(0), Qt::LeftButton);
-    QCOMPARE(p.captions(), QStringList({u"second"_qs, u"third"_qs}));
+    QCOMPARE(p.captions(), QStringList({u"second"_s, u"third"_s}));
 }
 
 void TestPageControl::tabSizes_data()
@@ -161,7 +163,7 @@ void TestPageControl::tabSizes()
     QFETCH(int, expected);
 
     PageTabBar bar;
-    bar.addPage(u"Картотека"_qs);
+    bar.addPage(u"Картотека"_s);
     bar.resize(1000, 20);
     bar.show();
     bar.setTabHeight(20);
@@ -170,7 +172,7 @@ void TestPageControl::tabSizes()
     if (expected > 0 && expected < 1000)
         QCOMPARE(bar.tabRect(0).size(), QSize(expected, 20));
     if (expected == 0) // sized to the caption
-        QVERIFY(bar.tabRect(0).width() > bar.fontMetrics().horizontalAdvance(u"Картотека"_qs));
+        QVERIFY(bar.tabRect(0).width() > bar.fontMetrics().horizontalAdvance(u"Картотека"_s));
 }
 
 void TestPageControl::changeMeansTheUserChose()
@@ -178,7 +180,7 @@ void TestPageControl::changeMeansTheUserChose()
     ThreePages p;
     QSignalSpy changes(p.bar(), &PageTabBar::change);
     p.bar()->setActivePageIndex(2);
-    p.control.addPage(new QWidget, u"fourth"_qs);
+    p.control.addPage(new QWidget, u"fourth"_s);
     p.bar()->removePage(0);
     QCOMPARE(changes.count(), 0);
 

@@ -21,6 +21,8 @@
 #include <memory>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Person
@@ -124,13 +126,13 @@ void TestPersonalCard::twoPersonsTwoWindowsInOpeningOrder()
     QCOMPARE(cards(), QList<TfrmPersonalCard *>({first, second}));
     QCOMPARE(first->Tag, 5);
     QCOMPARE(second->Tag, 2);
-    QCOMPARE(first->objectName(), u"frmPersonalCard"_qs);
+    QCOMPARE(first->objectName(), u"frmPersonalCard"_s);
 
     PageTabBar *strip = m_main->pnlWindows;
     QCOMPARE(strip->pageCount(), 3); // the list tab, then the cards in opening order
     QCOMPARE(strip->imageIndex(1), 0);
     QCOMPARE(strip->tag(1), 5);
-    QCOMPARE(strip->caption(1), u"Иванова № 4"_qs);
+    QCOMPARE(strip->caption(1), u"Иванова № 4"_s);
     QCOMPARE(strip->tag(2), 2);
     QVERIFY(!strip->useCloseBtn(2));
     QCOMPARE(strip->activePageIndex(), 2);
@@ -158,16 +160,16 @@ void TestPersonalCard::copiedValues_data()
     QTest::addColumn<Person>("person");
     QTest::addColumn<QString>("caption");
 
-    QTest::newRow("demo person") << Person{1,       u"Иванова"_qs,     u"№"_qs,
-                                           u"0"_qs, QDate(1960, 1, 1), {}}
-                                 << u"Иванова № 0"_qs;
+    QTest::newRow("demo person") << Person{1,       u"Иванова"_s,     u"№"_s,
+                                           u"0"_s, QDate(1960, 1, 1), {}}
+                                 << u"Иванова № 0"_s;
     QTest::newRow("spaces and tabs kept in the edits, trimmed in the caption")
-        << Person{20001, u"  Петров "_qs, u"\tИван"_qs, u"Ильич  "_qs, QDate(1970, 2, 3), {}}
-        << u"Петров Иван Ильич"_qs;
+        << Person{20001, u"  Петров "_s, u"\tИван"_s, u"Ильич  "_s, QDate(1970, 2, 3), {}}
+        << u"Петров Иван Ильич"_s;
     QTest::newRow("empty name: both spaces stay")
-        << Person{20002, u"Ли"_qs, QString(), u"Бо"_qs, QDate(1980, 12, 31), {}} << u"Ли  Бо"_qs;
+        << Person{20002, u"Ли"_s, QString(), u"Бо"_s, QDate(1980, 12, 31), {}} << u"Ли  Бо"_s;
     QTest::newRow("all empty, no birth date, a passport in the row")
-        << Person{20003, QString(), QString(), QString(), std::nullopt, u"AB"_qs} << u"  "_qs;
+        << Person{20003, QString(), QString(), QString(), std::nullopt, u"AB"_s} << u"  "_s;
 }
 
 void TestPersonalCard::copiedValues()
@@ -185,7 +187,7 @@ void TestPersonalCard::copiedValues()
     QCOMPARE(card->edtSecName->text(), person.secName);
     QCOMPARE(card->edtDateBorn->qdate(), person.born.value_or(QDate()));
     if (!person.born)
-        QCOMPARE(card->edtDateBorn->displayText(), u"  .  .    "_qs);
+        QCOMPARE(card->edtDateBorn->displayText(), u"  .  .    "_s);
     QCOMPARE(card->windowTitle(), caption);
     QCOMPARE(m_main->pnlWindows->caption(m_main->pnlWindows->activePageIndex()), caption);
     // The passport block is always blank.
@@ -204,8 +206,8 @@ void TestPersonalCard::layout()
     QCOMPARE(card->sPanel1->height(), 41);
     QCOMPARE(card->sPanel3->height(), 305);
     QCOMPARE(card->sPanel4->width(), 254);
-    QCOMPARE(card->sGroupBox2->title(), u"Персональные данные"_qs);
-    QCOMPARE(card->sGroupBox3->title(), u"Паспорт"_qs);
+    QCOMPARE(card->sGroupBox2->title(), u"Персональные данные"_s);
+    QCOMPARE(card->sGroupBox3->title(), u"Паспорт"_s);
     QCOMPARE(card->sGroupBox2->size(), QSize(381, 128));
     QCOMPARE(card->sGroupBox3->size(), QSize(381, 105));
     QCOMPARE(card->edtFamily->geometry(), QRect(97, 17, 277, 21));
@@ -264,19 +266,19 @@ void TestPersonalCard::documentListPerWindow()
         QCOMPARE(model->columnCount(), 3);
         for (int row = 0; row < 3; ++row) {
             QCOMPARE(model->index(row, 0).data().toString(),
-                     u"Паспорт стр "_qs + QString::number(row + 1));
+                     u"Паспорт стр "_s + QString::number(row + 1));
             MemTable::ActiveRecord record(*card->TblPhotos, row);
             QVERIFY(card->TblPhotos->fieldByName(u"ToPrint")->isNull());
             QVERIFY(card->TblPhotos->fieldByName(u"CountToPrint")->isNull());
         }
     }
     QCOMPARE(first->DBGridEh1->columnWidth(0), 117);
-    QCOMPARE(first->sGroupBox1->title(), u"Доступные документы"_qs);
+    QCOMPARE(first->sGroupBox1->title(), u"Доступные документы"_s);
 }
 
 void TestPersonalCard::nothingOpensWithoutACurrentRow()
 {
-    frmViewPersonsList->edtFamily->setText(u"никого нет"_qs);
+    frmViewPersonsList->edtFamily->setText(u"никого нет"_s);
     QTRY_COMPARE_WITH_TIMEOUT(frmViewPersonsList->DBGridEh1->model()->rowCount(), 0, 2000);
     QCOMPARE(m_main->TblCardList->currentRow(), -1);
     QTest::mouseDClick(frmViewPersonsList->DBGridEh1->viewport(), Qt::LeftButton, {},
@@ -312,9 +314,9 @@ void TestPersonalCard::cardIsASnapshot()
     });
     QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(m_main->TblCardList->totalRowCount(), 10000);
-    QCOMPARE(card->edtFamily->text(), u"Иванова"_qs);
-    QCOMPARE(card->edtSecName->text(), u"2"_qs);
-    QCOMPARE(card->windowTitle(), u"Иванова № 2"_qs);
+    QCOMPARE(card->edtFamily->text(), u"Иванова"_s);
+    QCOMPARE(card->edtSecName->text(), u"2"_s);
+    QCOMPARE(card->windowTitle(), u"Иванова № 2"_s);
 }
 
 void TestPersonalCard::cardsOutliveTheListWindow()

@@ -33,6 +33,8 @@
 #include <memory>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 int day(int year, int month, int dayOfMonth)
@@ -192,8 +194,8 @@ void TestReport::templateMirrorsTheCardIndex()
     QCOMPARE(t.pageLayout.pageSize().id(), QPageSize::A4);
     QCOMPARE(t.pageLayout.orientation(), QPageLayout::Portrait);
     QCOMPARE(t.pageLayout.margins(QPageLayout::Millimeter), QMarginsF(10, 10, 10, 10));
-    QCOMPARE(t.header.name, u"Header1"_qs);
-    QCOMPARE(t.masterData.name, u"MasterData1"_qs);
+    QCOMPARE(t.header.name, u"Header1"_s);
+    QCOMPARE(t.masterData.name, u"MasterData1"_s);
 
     // The four columns fill the 190 mm of printable width without gap or overlap, in the header
     // and the data band alike, and the header cells end where the header band ends.
@@ -211,7 +213,7 @@ void TestReport::templateMirrorsTheCardIndex()
     QStringList titles;
     for (const ReportMemo &m : t.header.memos)
         titles << m.text;
-    QCOMPARE(titles, QStringList({u"ФИО"_qs, u"Дата рождения"_qs, u"Пол"_qs, u"Гражданство"_qs}));
+    QCOMPARE(titles, QStringList({u"ФИО"_s, u"Дата рождения"_s, u"Пол"_s, u"Гражданство"_s}));
 }
 
 void TestReport::paginate_data()
@@ -356,7 +358,7 @@ void TestReport::sexTexts()
     for (const CardIndexReport::Row &row : report.rows())
         texts << row[2];
     // 1 or more is "муж"; anything else, an empty value (read as 0) included, "жен".
-    QCOMPARE(texts, QStringList({u"жен"_qs, u"муж"_qs, u"муж"_qs, u"жен"_qs, u"жен"_qs}));
+    QCOMPARE(texts, QStringList({u"жен"_s, u"муж"_s, u"муж"_s, u"жен"_s, u"жен"_s}));
 }
 
 void TestReport::preparingLeavesTheCurrentRowAlone()
@@ -436,7 +438,7 @@ void TestReport::paintsInReportUnitsAtAnyResolution()
 void TestReport::longTextStaysInsideItsCell()
 {
     ReportCards cards(0);
-    cards.addPerson(QString(u"Очень-длинная-фамилия "_qs).repeated(12), 1,
+    cards.addPerson(QString(u"Очень-длинная-фамилия "_s).repeated(12), 1,
                     QStringLiteral("Соединённые Штаты Америки и ещё много слов"));
     CardIndexReport report;
     report.prepare(cards.table);
@@ -467,16 +469,16 @@ void TestReport::previewOpensWithAllPages()
         // Painted once, as a person would first see it.
         QVERIFY(!preview.grab().isNull());
         openedAfter = timer.elapsed();
-        QCOMPARE(preview.windowTitle(), u"Предварительный просмотр"_qs);
+        QCOMPARE(preview.windowTitle(), u"Предварительный просмотр"_s);
         QVERIFY(preview.isModal());
         QVERIFY(preview.windowState().testFlag(Qt::WindowMaximized));
         QCOMPARE(preview.pageCount(), 182);
         QCOMPARE(preview.previewWidget()->zoomFactor(), 1.0);
-        auto *pageNumber = preview.findChild<QSpinBox *>(u"pageNumber"_qs);
-        auto *pageCount = preview.findChild<QLabel *>(u"pageCountLabel"_qs);
+        auto *pageNumber = preview.findChild<QSpinBox *>(u"pageNumber"_s);
+        auto *pageCount = preview.findChild<QLabel *>(u"pageCountLabel"_s);
         QVERIFY(pageNumber && pageCount);
         QCOMPARE(pageNumber->value(), 1);
-        QCOMPARE(pageCount->text(), u"из 182"_qs);
+        QCOMPARE(pageCount->text(), u"из 182"_s);
         for (const QToolButton *button : preview.findChildren<QToolButton *>()) {
             if (button->defaultAction())
                 QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->objectName()));
@@ -537,7 +539,7 @@ void TestReport::secondShowingReflectsADeletion()
     cards.table.deleteCurrent();
     report.prepare(cards.table);
     QCOMPARE(report.rows().size(), std::size_t(53));
-    QCOMPARE(report.rows().front()[0], u"Иванов № 7"_qs);
+    QCOMPARE(report.rows().front()[0], u"Иванов № 7"_s);
 }
 
 void TestReport::saveToPdfFromThePreview()
@@ -547,7 +549,7 @@ void TestReport::saveToPdfFromThePreview()
     ReportCards cards(120);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString fileName = dir.filePath(u"картотека"_qs); // the suffix is added
+    const QString fileName = dir.filePath(u"картотека"_s); // the suffix is added
     int previewPages = 0;
     const auto seen = whenPreviewOpens([&](ReportPreview &preview) {
         previewPages = preview.pageCount();
@@ -559,28 +561,28 @@ void TestReport::saveToPdfFromThePreview()
                 modal->close();
             }
         });
-        auto *button = preview.findChild<QToolButton *>(u"pbExportButton"_qs);
+        auto *button = preview.findChild<QToolButton *>(u"pbExportButton"_s);
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
     });
     showCardIndexReport(nullptr, cards.source);
     QVERIFY(*seen);
 
-    const QString pdf = fileName + u".pdf"_qs;
+    const QString pdf = fileName + u".pdf"_s;
     QVERIFY(QFile::exists(pdf));
     QCOMPARE(previewPages, 3);
     QCOMPARE(pdfPageCount(pdf), previewPages);
     const QString first = pdfPageText(pdf, 1);
     const QString second = pdfPageText(pdf, 2);
     const QString last = pdfPageText(pdf, 3);
-    QVERIFY(first.contains(u"Дата рождения"_qs));
-    QVERIFY(first.contains(u"Иванова № 0"_qs));
-    QVERIFY(first.contains(u"Иванов № 53"_qs));
-    QVERIFY(!first.contains(u"Иванова № 54"_qs));
-    QVERIFY(!second.contains(u"Дата рождения"_qs));
-    QVERIFY(second.contains(u"Иванова № 54"_qs));
-    QVERIFY(last.contains(u"Иванов № 119"_qs));
-    QVERIFY(last.contains(u"29.04.1960"_qs)); // the last person's birth date
+    QVERIFY(first.contains(u"Дата рождения"_s));
+    QVERIFY(first.contains(u"Иванова № 0"_s));
+    QVERIFY(first.contains(u"Иванов № 53"_s));
+    QVERIFY(!first.contains(u"Иванова № 54"_s));
+    QVERIFY(!second.contains(u"Дата рождения"_s));
+    QVERIFY(second.contains(u"Иванова № 54"_s));
+    QVERIFY(last.contains(u"Иванов № 119"_s));
+    QVERIFY(last.contains(u"29.04.1960"_s)); // the last person's birth date
 }
 
 void TestReport::printsTheChosenPages_data()
@@ -591,12 +593,12 @@ void TestReport::printsTheChosenPages_data()
     QTest::addColumn<int>("printedPages");
     QTest::addColumn<QString>("firstPrintedRow");
 
-    QTest::newRow("all pages") << int(QPrinter::AllPages) << 0 << 0 << 3 << u"Иванова № 0"_qs;
-    QTest::newRow("pages 2 to 3") << int(QPrinter::PageRange) << 2 << 3 << 2 << u"Иванова № 54"_qs;
+    QTest::newRow("all pages") << int(QPrinter::AllPages) << 0 << 0 << 3 << u"Иванова № 0"_s;
+    QTest::newRow("pages 2 to 3") << int(QPrinter::PageRange) << 2 << 3 << 2 << u"Иванова № 54"_s;
     QTest::newRow("beyond the end")
-        << int(QPrinter::PageRange) << 3 << 9 << 1 << u"Иванов № 109"_qs;
+        << int(QPrinter::PageRange) << 3 << 9 << 1 << u"Иванов № 109"_s;
     QTest::newRow("current page") << int(QPrinter::CurrentPage) << 0 << 0 << 1
-                                  << u"Иванова № 54"_qs;
+                                  << u"Иванова № 54"_s;
 }
 
 void TestReport::printsTheChosenPages()
@@ -612,7 +614,7 @@ void TestReport::printsTheChosenPages()
     // Printing to a file stands in for a printer; the print dialog is answered as it comes.
     ReportCards cards(120);
     QTemporaryDir dir;
-    const QString fileName = dir.filePath(u"printout.pdf"_qs);
+    const QString fileName = dir.filePath(u"printout.pdf"_s);
     const auto seen = whenPreviewOpens([&](ReportPreview &preview) {
         QPrinter *printer = preview.printer();
         printer->setOutputFormat(QPrinter::PdfFormat);
@@ -638,7 +640,7 @@ void TestReport::printsTheChosenPages()
     QCOMPARE(pdfPageCount(fileName), printedPages);
     const QString firstPage = pdfPageText(fileName, 1);
     QVERIFY2(firstPage.contains(firstPrintedRow), qPrintable(firstPage.left(300)));
-    QCOMPARE(firstPage.contains(u"Дата рождения"_qs), firstPrintedRow == u"Иванова № 0"_qs);
+    QCOMPARE(firstPage.contains(u"Дата рождения"_s), firstPrintedRow == u"Иванова № 0"_s);
 }
 
 void TestReport::failedPdfSaveIsReported()
@@ -647,7 +649,7 @@ void TestReport::failedPdfSaveIsReported()
     CardIndexReport report;
     report.prepare(cards.table);
     QTemporaryDir dir;
-    const QString fileName = dir.filePath(u"нет-такой-папки/отчёт.pdf"_qs);
+    const QString fileName = dir.filePath(u"нет-такой-папки/отчёт.pdf"_s);
 
     QString error;
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
@@ -665,7 +667,7 @@ void TestReport::failedPdfSaveIsReported()
     });
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     QVERIFY(!preview.saveToPdf(fileName));
-    QVERIFY(warning.contains(u"не сохранён"_qs));
+    QVERIFY(warning.contains(u"не сохранён"_s));
     QVERIFY(!QFile::exists(fileName));
 }
 

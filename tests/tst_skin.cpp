@@ -12,11 +12,13 @@
 #include <QTest>
 #include <QToolBar>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QStringList IconNames
-    = {u"person"_qs, u"group"_qs,   u"door"_qs,     u"plus"_qs,  u"scanner"_qs,
-       u"cross"_qs,  u"printer"_qs, u"calendar"_qs, u"close"_qs, u"kelvora"_qs};
+    = {u"person"_s, u"group"_s,   u"door"_s,     u"plus"_s,  u"scanner"_s,
+       u"cross"_s,  u"printer"_s, u"calendar"_s, u"close"_s, u"kelvora"_s};
 
 // The share of a picture's pixels that are mostly opaque.
 double opaqueShare(const QImage &image)
@@ -62,7 +64,7 @@ double tintShare(const QImage &image, Tint tint)
 
 bool tahomaAvailable()
 {
-    return QFile::exists(u"/usr/share/wine/fonts/tahoma.ttf"_qs);
+    return QFile::exists(u"/usr/share/wine/fonts/tahoma.ttf"_s);
 }
 
 } // namespace
@@ -95,7 +97,7 @@ void TestSkin::init()
 {
     // A broken rule in the sheet shows up only as a warning when a widget is polished.
     QTest::failOnWarning(
-        QRegularExpression(u"style ?sheet"_qs, QRegularExpression::CaseInsensitiveOption));
+        QRegularExpression(u"style ?sheet"_s, QRegularExpression::CaseInsensitiveOption));
 }
 
 void TestSkin::iconsPaintAtEverySize_data()
@@ -135,9 +137,9 @@ void TestSkin::iconColours_data()
     QTest::addColumn<int>("side");
     QTest::addColumn<Tint>("tint");
     for (const int side : {16, 24, 32}) {
-        QTest::addRow("red cross %d", side) << u"cross"_qs << side << Tint::Red;
-        QTest::addRow("green plus %d", side) << u"plus"_qs << side << Tint::Green;
-        QTest::addRow("grey tab close %d", side) << u"close"_qs << side << Tint::Grey;
+        QTest::addRow("red cross %d", side) << u"cross"_s << side << Tint::Red;
+        QTest::addRow("green plus %d", side) << u"plus"_s << side << Tint::Green;
+        QTest::addRow("grey tab close %d", side) << u"close"_s << side << Tint::Grey;
     }
 }
 
@@ -155,8 +157,8 @@ void TestSkin::iconColours()
 void TestSkin::unknownIconIsNull()
 {
     QVERIFY(Skin::icon(u"no-such-picture").isNull());
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"no-such-picture"_qs));
-    QVERIFY(Skin::iconFromSvg(u":/icons/no-such-picture.svg"_qs).isNull());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"no-such-picture"_s));
+    QVERIFY(Skin::iconFromSvg(u":/icons/no-such-picture.svg"_s).isNull());
 }
 
 void TestSkin::opusSetsStylePaletteAndFont()
@@ -166,7 +168,7 @@ void TestSkin::opusSetsStylePaletteAndFont()
     if (style->name().isEmpty())
         style = style->findChild<QStyle *>();
     QVERIFY(style);
-    QCOMPARE(style->name(), u"fusion"_qs);
+    QCOMPARE(style->name(), u"fusion"_s);
 
     const QPalette palette = QApplication::palette();
     QCOMPARE(palette.color(QPalette::Active, QPalette::Base), QColor(Qt::white));
@@ -181,7 +183,7 @@ void TestSkin::opusSetsStylePaletteAndFont()
     const QFont font = QApplication::font();
     QCOMPARE(font.pixelSize(), 11);
     if (tahomaAvailable())
-        QCOMPARE(QFontInfo(font).family(), u"Tahoma"_qs);
+        QCOMPARE(QFontInfo(font).family(), u"Tahoma"_s);
 
     // A second call keeps everything as it was.
     Skin::applyOpus(*qApp);
@@ -207,12 +209,12 @@ void TestSkin::barsUseTheirColourAndHeights()
     QWidget window;
     window.resize(500, 80);
     auto *menuBar = new QMenuBar(&window);
-    menuBar->addMenu(u"Файл"_qs);
+    menuBar->addMenu(u"Файл"_s);
     menuBar->setGeometry(0, 0, 500, menuBar->sizeHint().height());
     auto *toolBar = new QToolBar(&window);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toolBar->setIconSize(QSize(16, 16));
-    toolBar->addAction(Skin::icon(u"group"), u"Список граждан"_qs);
+    toolBar->addAction(Skin::icon(u"group"), u"Список граждан"_s);
     toolBar->setGeometry(0, 30, 500, toolBar->sizeHint().height());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -35,6 +35,8 @@
 #include <functional>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 int setting(const char *name, int fallback)
@@ -142,10 +144,10 @@ void TestStress::answerNextBox(QMessageBox::StandardButton button)
 
 void TestStress::checkInvariants(const char *after)
 {
-    const QString where = u"step %1 (%2)"_qs.arg(m_step).arg(QString::fromLatin1(after));
+    const QString where = u"step %1 (%2)"_s.arg(m_step).arg(QString::fromLatin1(after));
     const auto fail = [&](const QString &what) {
         if (!m_failed)
-            QTest::qFail(qPrintable(where + u": "_qs + what), __FILE__, __LINE__);
+            QTest::qFail(qPrintable(where + u": "_s + what), __FILE__, __LINE__);
         m_failed = true;
     };
 
@@ -153,7 +155,7 @@ void TestStress::checkInvariants(const char *after)
     PageTabBar *strip = m_main->pnlWindows;
     const QList<QMdiSubWindow *> children = m_main->MdiArea->subWindowList();
     if (strip->pageCount() != children.size())
-        return fail(u"%1 tabs for %2 windows"_qs.arg(strip->pageCount()).arg(children.size()));
+        return fail(u"%1 tabs for %2 windows"_s.arg(strip->pageCount()).arg(children.size()));
     QList<int> tabTags;
     int listTabs = 0;
     for (int i = 0; i < strip->pageCount(); ++i) {
@@ -163,10 +165,10 @@ void TestStress::checkInvariants(const char *after)
             tabTags << strip->tag(i);
     }
     if (listTabs != (list() ? 1 : 0))
-        return fail(u"%1 list tabs, list window %2"_qs.arg(listTabs).arg(list() ? 1 : 0));
+        return fail(u"%1 list tabs, list window %2"_s.arg(listTabs).arg(list() ? 1 : 0));
     // No window reached through a dead reference.
     if (list() && !children.contains(list()))
-        return fail(u"the list reference names no open window"_qs);
+        return fail(u"the list reference names no open window"_s);
 
     // Each card tab's tag is its window's.
     QList<int> cardTags;
@@ -175,9 +177,9 @@ void TestStress::checkInvariants(const char *after)
     std::sort(tabTags.begin(), tabTags.end());
     std::sort(cardTags.begin(), cardTags.end());
     if (tabTags != cardTags)
-        return fail(u"card tabs and card windows differ"_qs);
+        return fail(u"card tabs and card windows differ"_s);
     if (std::adjacent_find(cardTags.begin(), cardTags.end()) != cardTags.end())
-        return fail(u"two cards of one person"_qs);
+        return fail(u"two cards of one person"_s);
 
     // The rows shown are those the card filter accepts, in the table's order.
     const MemTable &table = *m_main->TblCardList;
@@ -195,15 +197,15 @@ void TestStress::checkInvariants(const char *after)
         shown << id->asInteger();
     }
     if (shown != expected)
-        return fail(u"%1 rows shown, %2 expected"_qs.arg(shown.size()).arg(expected.size()));
+        return fail(u"%1 rows shown, %2 expected"_s.arg(shown.size()).arg(expected.size()));
     if (list()) {
         DataGrid *grid = list()->DBGridEh1;
         if (grid->model()->rowCount() != table.rowCount())
-            return fail(u"the grid shows %1 rows of %2"_qs.arg(grid->model()->rowCount())
+            return fail(u"the grid shows %1 rows of %2"_s.arg(grid->model()->rowCount())
                             .arg(table.rowCount()));
         const int gridRow = grid->currentIndex().isValid() ? grid->currentIndex().row() : -1;
         if (gridRow != table.currentRow())
-            return fail(u"grid row %1, table row %2"_qs.arg(gridRow).arg(table.currentRow()));
+            return fail(u"grid row %1, table row %2"_s.arg(gridRow).arg(table.currentRow()));
     }
 }
 
@@ -226,11 +228,11 @@ void TestStress::randomStepsKeepEveryInvariant()
                          table.fieldByName(u"GRAGDANSTVO")->asString()});
     }
 
-    static const QStringList names{u"иван"_qs, u"ПЕТРОВА"_qs, u"№"_qs, u"а"_qs, u"99"_qs,
-                                   u"  "_qs,   u"\t"_qs,      u"😀"_qs, u"İ"_qs, QString()};
-    static const QStringList dates{u"01.01.1960"_qs, u"19.05.1987"_qs, u"31.12.1899"_qs,
-                                   u"31.02.1970"_qs, u"12"_qs,         u"15.06.1965"_qs,
-                                   u"01.01.1900"_qs, QString()};
+    static const QStringList names{u"иван"_s, u"ПЕТРОВА"_s, u"№"_s, u"а"_s, u"99"_s,
+                                   u"  "_s,   u"\t"_s,      u"😀"_s, u"İ"_s, QString()};
+    static const QStringList dates{u"01.01.1960"_s, u"19.05.1987"_s, u"31.12.1899"_s,
+                                   u"31.02.1970"_s, u"12"_s,         u"15.06.1965"_s,
+                                   u"01.01.1900"_s, QString()};
 
     const QList<WeightedStep> plan{
         {"open the list", 6, [&] { m_main->Action2->trigger(); }},
@@ -346,7 +348,7 @@ void TestStress::randomStepsKeepEveryInvariant()
              // list gives its first pages only, to keep the run short.
              CardIndexReport report;
              report.prepare(*m_main->TblCardList);
-             QPdfWriter pdf(m_dir.filePath(u"stress.pdf"_qs));
+             QPdfWriter pdf(m_dir.filePath(u"stress.pdf"_s));
              pdf.setPageLayout(report.pageLayout());
              QPainter painter(&pdf);
              const int pages = std::min(report.pageCount(), 3);

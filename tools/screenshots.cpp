@@ -33,6 +33,8 @@
 
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QDir g_out;
@@ -49,7 +51,7 @@ void shoot(const QString &name, QRect area = {})
     if (area.isNull())
         area = screen->geometry();
     const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    const QString file = g_out.filePath(name + u".png"_qs);
+    const QString file = g_out.filePath(name + u".png"_s);
     if (!shot.save(file))
         qFatal("cannot write %s", qPrintable(file));
     qInfo("%s", qPrintable(file));
@@ -80,8 +82,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     setUpApplication(app);
-    g_out = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"docs/screenshots"_qs);
-    g_out.mkpath(u"."_qs);
+    g_out = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"docs/screenshots"_s);
+    g_out.mkpath(u"."_s);
 
     frmMain = new TfrmMain;
     frmAbout = new TfrmAbout;
@@ -101,17 +103,17 @@ int main(int argc, char *argv[])
         painter.translate(report.pageLayout().paintRectPixels(96).topLeft());
         report.paintPage(0, painter);
     }
-    page.save(g_out.filePath(u"report-page1.png"_qs));
+    page.save(g_out.filePath(u"report-page1.png"_s));
 
     frmMain->show();
     frmMain->activateWindow();
     settle(300);
-    shoot(u"main-window"_qs);
+    shoot(u"main-window"_s);
 
     for (int i = 0; i < 3; ++i) {
         QMenu *menu = frmMain->menuBar()->actions().at(i)->menu();
         QTimer::singleShot(300, [i] {
-            shoot(QStringList{u"menu-file"_qs, u"menu-cards"_qs, u"menu-windows"_qs}[i],
+            shoot(QStringList{u"menu-file"_s, u"menu-cards"_s, u"menu-windows"_s}[i],
                   QRect(0, 0, 640, 320));
             QApplication::activePopupWidget()->close();
         });
@@ -121,7 +123,7 @@ int main(int argc, char *argv[])
 
     whileModal([] { frmMain->Action6->trigger(); },
                [](QWidget *about) {
-                   shoot(u"about"_qs, about->frameGeometry().adjusted(-20, -20, 20, 20));
+                   shoot(u"about"_s, about->frameGeometry().adjusted(-20, -20, 20, 20));
                    about->close();
                });
 
@@ -129,16 +131,16 @@ int main(int argc, char *argv[])
     frmMain->Action2->trigger();
     TfrmViewPersonsList *list = frmViewPersonsList;
     list->setGeometry(10, 10, 760, 520);
-    list->edtFamily->setText(u"иванова"_qs);
+    list->edtFamily->setText(u"иванова"_s);
     settle(700);
-    shoot(u"list-by-name"_qs);
+    shoot(u"list-by-name"_s);
     list->sPageControl1->setCurrentWidget(list->tsByBorn);
-    list->edtDateBornFrom->setText(u"01.03.1960"_qs);
-    list->edtDateBornTo->setText(u"31.03.1960"_qs);
+    list->edtDateBornFrom->setText(u"01.03.1960"_s);
+    list->edtDateBornTo->setText(u"31.03.1960"_s);
     settle(700);
-    shoot(u"list-by-born"_qs, QRect(0, 0, 800, 560));
+    shoot(u"list-by-born"_s, QRect(0, 0, 800, 560));
     list->edtDateBornTo->showCalendar();
-    shoot(u"calendar"_qs, QRect(0, 0, 800, 560));
+    shoot(u"calendar"_s, QRect(0, 0, 800, 560));
     QApplication::activePopupWidget()->close();
     list->sPageControl1->setCurrentWidget(list->tsByGragdanstvo);
     list->cmbGragdanstvo->setCurrentIndex(2);
@@ -146,7 +148,7 @@ int main(int argc, char *argv[])
     settle(300);
     list->cmbGragdanstvo->hidePopup();
     settle(700);
-    shoot(u"list-by-citizenship"_qs, QRect(0, 0, 800, 560));
+    shoot(u"list-by-citizenship"_s, QRect(0, 0, 800, 560));
 
     // The work column set with the three-row titles, sorted by birth date, over one country.
     list->sSpeedButton5->click();
@@ -156,11 +158,11 @@ int main(int argc, char *argv[])
     list->rbWork->click();
     list->DBGridEh1TitleBtnClick(1);
     settle();
-    shoot(u"list-work-columns"_qs, QRect(0, 0, 800, 560));
+    shoot(u"list-work-columns"_s, QRect(0, 0, 800, 560));
     list->rbPersonal->click();
     list->DBGridEh1->findDialog()->show();
     settle(300);
-    shoot(u"find-dialog"_qs);
+    shoot(u"find-dialog"_s);
     list->DBGridEh1->findDialog()->close();
 
     // Two cards, then everything tiled with the tabs below.
@@ -169,20 +171,20 @@ int main(int argc, char *argv[])
     if (!card)
         qFatal("no card opened");
     card->move(300, 40);
-    shoot(u"card-personal"_qs);
+    shoot(u"card-personal"_s);
     card->sPageControl1->setCurrentWidget(card->sTabSheet2);
-    shoot(u"card-documents"_qs);
+    shoot(u"card-documents"_s);
     card->sPageControl1->setCurrentWidget(card->sTabSheet1);
     openCard(3);
     frmMain->WindowTileVertical1->trigger();
-    shoot(u"main-tiled"_qs);
+    shoot(u"main-tiled"_s);
 
     // The card index report.
     whileModal([list] { list->N1->trigger(); },
                [](QWidget *preview) {
                    preview->setGeometry(QGuiApplication::primaryScreen()->geometry());
                    settle(500);
-                   shoot(u"report-preview"_qs);
+                   shoot(u"report-preview"_s);
                    preview->close();
                });
 
