@@ -96,16 +96,16 @@ void TestCardData::demoPersons_data()
 
     QTest::newRow("first") << 0 << 1 << u"Иванова"_s << u"0"_s << QDate(1960, 1, 1) << 0
                            << u"Россия"_s;
-    QTest::newRow("last Иванов") << 499 << 500 << u"Иванов"_s << u"499"_s << QDate(1961, 5, 14)
-                                 << 1 << u"Молдова"_s;
+    QTest::newRow("last Иванов") << 499 << 500 << u"Иванов"_s << u"499"_s << QDate(1961, 5, 14) << 1
+                                 << u"Молдова"_s;
     QTest::newRow("first Петрова")
         << 500 << 501 << u"Петрова"_s << u"500"_s << QDate(1961, 5, 15) << 0 << u"Россия"_s;
     QTest::newRow("an Украина man")
         << 501 << 502 << u"Петров"_s << u"501"_s << QDate(1961, 5, 16) << 1 << u"Украина"_s;
     QTest::newRow("an Узбекистан woman")
         << 502 << 503 << u"Петрова"_s << u"502"_s << QDate(1961, 5, 17) << 0 << u"Узбекистан"_s;
-    QTest::newRow("last") << 10000 << 10001 << u"Петрова"_s << u"10000"_s << QDate(1987, 5, 19)
-                          << 0 << u"Россия"_s;
+    QTest::newRow("last") << 10000 << 10001 << u"Петрова"_s << u"10000"_s << QDate(1987, 5, 19) << 0
+                          << u"Россия"_s;
 }
 
 void TestCardData::demoPersons()
@@ -161,8 +161,8 @@ void TestCardData::demoTableAsAWhole()
     for (int i = 0; i < f.table.fieldCount(); ++i)
         names << f.table.field(i)->fieldName();
     QCOMPARE(names,
-             QStringList({u"ID"_s, u"FAMILY"_s, u"NAME"_s, u"SEC_NAME"_s, u"DATA_BORN"_s,
-                          u"SEX"_s, u"GRAGDANSTVO"_s, u"PASSPORT_SER"_s, u"PASSPORT_NUMBER"_s,
+             QStringList({u"ID"_s, u"FAMILY"_s, u"NAME"_s, u"SEC_NAME"_s, u"DATA_BORN"_s, u"SEX"_s,
+                          u"GRAGDANSTVO"_s, u"PASSPORT_SER"_s, u"PASSPORT_NUMBER"_s,
                           u"PASSPORD_WHEN"_s, u"PASSPORT_WHERE"_s, u"FIO"_s, u"BOUNDARY_WHEN"_s,
                           u"PRIMARY_REG_WHEN"_s, u"PRIMARY_REG_IN_OUT"_s}));
 }
@@ -292,10 +292,9 @@ void TestCardData::filterCountsOnDemoData()
 void TestCardData::filterMatchesNaiveReference()
 {
     // Random rows and random filter inputs, checked against the rules written out plainly.
-    static const QStringList pieces{u"Иван"_s, u"ИВАН"_s, u"иВаН"_s, u"ёЁж"_s, u"Ёж"_s,
-                                    u"№"_s,    u" "_s,    u"\t"_s,   u"a"_s,   u"A"_s,
-                                    u"İ"_s,    u"i"_s,    u"ß"_s,    u"𐐀"_s,   u"𐐨"_s,
-                                    u"12"_s,   u"1"_s,    u""_s};
+    static const QStringList pieces{u"Иван"_s, u"ИВАН"_s, u"иВаН"_s, u"ёЁж"_s, u"Ёж"_s, u"№"_s,
+                                    u" "_s,    u"\t"_s,   u"a"_s,    u"A"_s,   u"İ"_s,  u"i"_s,
+                                    u"ß"_s,    u"𐐀"_s,    u"𐐨"_s,    u"12"_s,  u"1"_s,  u""_s};
     static const QStringList countries{u"Россия"_s, u"Украина"_s, u"россия"_s, u""_s};
     QRandomGenerator random(20261211);
     auto randomText = [&](int parts) {

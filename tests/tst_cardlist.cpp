@@ -208,8 +208,8 @@ void TestCardList::filterFlags_data()
                              << false << false << 10001;
     QTest::newRow("spaces turn the name filter on")
         << u"  "_s << QString() << QString() << QString() << 0 << true << false << false << 0;
-    QTest::newRow("31.12.1899 is no date") << QString() << u"31.12.1899"_s << QString()
-                                           << QString() << 0 << false << false << false << 10001;
+    QTest::newRow("31.12.1899 is no date") << QString() << u"31.12.1899"_s << QString() << QString()
+                                           << 0 << false << false << false << 10001;
     QTest::newRow("01.01.1900 is a date") << QString() << QString() << QString() << u"01.01.1900"_s
                                           << 0 << false << true << false << 0;
     QTest::newRow("a day alone is no date")

@@ -568,14 +568,12 @@ void TestDataGrid::titleLayout_data()
         << QStringList{u"X 0+1 0-1/2 0:20"_s, u"a 1+1 0-0/1 0:10"_s, u"a 1+1 1-1/1 10:10"_s};
 
     QTest::newRow("a lower part is shared only under a shared upper part")
-        << QStringList{u"A|m|x"_s, u"B|m|y"_s} << QList<bool>{true, true} << QList<int>{10, 10}
-        << 3
+        << QStringList{u"A|m|x"_s, u"B|m|y"_s} << QList<bool>{true, true} << QList<int>{10, 10} << 3
         << QStringList{u"A 0+1 0-0/1 0:10"_s,  u"m 1+1 0-0/1 0:10"_s,  u"x 2+1 0-0/1 0:10"_s,
                        u"B 0+1 1-1/1 10:10"_s, u"m 1+1 1-1/1 10:10"_s, u"y 2+1 1-1/1 10:10"_s};
 
     QTest::newRow("a last part does not join an upper part of the same text")
-        << QStringList{u"R|90"_s, u"R|90|c"_s} << QList<bool>{true, true} << QList<int>{10, 10}
-        << 3
+        << QStringList{u"R|90"_s, u"R|90|c"_s} << QList<bool>{true, true} << QList<int>{10, 10} << 3
         << QStringList{u"R 0+1 0-1/2 0:20"_s, u"90 1+2 0-0/1 0:10"_s, u"90 1+1 1-1/1 10:10"_s,
                        u"c 2+1 1-1/1 10:10"_s};
 

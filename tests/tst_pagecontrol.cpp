@@ -102,8 +102,7 @@ void TestPageControl::closeRequest_data()
     QTest::newRow("hide") << true << TabCloseAction::Hide
                           << QStringList({u"first"_s, u"second"_s, u"third"_s}) << true << false;
     QTest::newRow("refused") << false << TabCloseAction::Free
-                             << QStringList({u"first"_s, u"second"_s, u"third"_s}) << true
-                             << true;
+                             << QStringList({u"first"_s, u"second"_s, u"third"_s}) << true << true;
 }
 
 void TestPageControl::closeRequest()

@@ -160,8 +160,7 @@ void TestPersonalCard::copiedValues_data()
     QTest::addColumn<Person>("person");
     QTest::addColumn<QString>("caption");
 
-    QTest::newRow("demo person") << Person{1,       u"Иванова"_s,     u"№"_s,
-                                           u"0"_s, QDate(1960, 1, 1), {}}
+    QTest::newRow("demo person") << Person{1, u"Иванова"_s, u"№"_s, u"0"_s, QDate(1960, 1, 1), {}}
                                  << u"Иванова № 0"_s;
     QTest::newRow("spaces and tabs kept in the edits, trimmed in the caption")
         << Person{20001, u"  Петров "_s, u"\tИван"_s, u"Ильич  "_s, QDate(1970, 2, 3), {}}

@@ -595,10 +595,8 @@ void TestReport::printsTheChosenPages_data()
 
     QTest::newRow("all pages") << int(QPrinter::AllPages) << 0 << 0 << 3 << u"Иванова № 0"_s;
     QTest::newRow("pages 2 to 3") << int(QPrinter::PageRange) << 2 << 3 << 2 << u"Иванова № 54"_s;
-    QTest::newRow("beyond the end")
-        << int(QPrinter::PageRange) << 3 << 9 << 1 << u"Иванов № 109"_s;
-    QTest::newRow("current page") << int(QPrinter::CurrentPage) << 0 << 0 << 1
-                                  << u"Иванова № 54"_s;
+    QTest::newRow("beyond the end") << int(QPrinter::PageRange) << 3 << 9 << 1 << u"Иванов № 109"_s;
+    QTest::newRow("current page") << int(QPrinter::CurrentPage) << 0 << 0 << 1 << u"Иванова № 54"_s;
 }
 
 void TestReport::printsTheChosenPages()
