@@ -169,7 +169,7 @@ TfrmViewPersonsList::TfrmViewPersonsList(QMdiArea *area)
     connect(edtFamily, &QLineEdit::textChanged, this, &TfrmViewPersonsList::ChangeFilters);
     for (DateEdit *edit : {edtDateBorn, edtDateBornFrom, edtDateBornTo})
         connect(edit, &QLineEdit::textChanged, this, &TfrmViewPersonsList::ChangeFilters);
-    connect(cmbGragdanstvo, &DropDownList::closeUp, this, &TfrmViewPersonsList::ChangeFilters);
+    connect(cmbGragdanstvo, &DropDownList::choiceMade, this, &TfrmViewPersonsList::ChangeFilters);
     connect(TimerFind, &QTimer::timeout, this, &TfrmViewPersonsList::TimerFindTimer);
     connect(tabs, &PageTabBar::closeBtnClick, this,
             &TfrmViewPersonsList::sPageControl1CloseBtnClick);

@@ -1,30 +1,38 @@
 #pragma once
 
-#include <QAbstractItemView>
 #include <QComboBox>
 
-// A drop-down list (no free text) that says when its list closes, whether or not the choice
-// changed: the card list's citizenship filter waits for that, not for keyboard changes made
-// while the list is closed.
+class QAbstractItemView;
+
+// A drop-down list (no free text) that says when the user has made a choice: when its list
+// closes, however it closes (a click on an item, Enter, Escape, F4, Alt+Up, a click elsewhere) and
+// whether or not the choice changed, and when the user changes the value with the list closed
+// (the arrow keys, Home, End, the wheel). The card list's citizenship filter waits for that.
 class DropDownList final : public QComboBox
 {
     Q_OBJECT
 
 public:
-    explicit DropDownList(QWidget *parent = nullptr)
-        : QComboBox(parent)
-    {
-        setEditable(false);
-    }
+    explicit DropDownList(QWidget *parent = nullptr);
 
-    void hidePopup() override
-    {
-        const bool wasShown = view() && view()->isVisible();
-        QComboBox::hidePopup();
-        if (wasShown)
-            Q_EMIT closeUp();
-    }
+    void showPopup() override;
+    void hidePopup() override;
+
+    bool isListShown() const { return m_listShown; }
 
 Q_SIGNALS:
+    // The list was shown and has closed.
     void closeUp();
+    // closeUp, or a change the user made with the list closed.
+    void choiceMade();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void listHidden();
+
+    QWidget *m_container = nullptr;
+    QAbstractItemView *m_view = nullptr;
+    bool m_listShown = false;
 };

@@ -170,12 +170,14 @@ void TestBadInput::citizenshipByKeyboardAlone()
     QTRY_VERIFY(list->hasFocus());
     QSignalSpy closed(list, &DropDownList::closeUp);
 
-    // Arrows while the list is closed choose, but do not filter.
+    // Arrows while the list is closed choose, and filter after the pause.
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Down);
     QCOMPARE(list->currentText(), u"Украина"_s);
-    QTest::qWait(700);
     QCOMPARE(rows(), 10001);
+    QTRY_VERIFY_WITH_TIMEOUT(rows() < 10001, 2000);
+    QVERIFY(m_list->filterActive(TfrmViewPersonsList::ByGragdanstvo));
+    QCOMPARE(closed.count(), 0);
 
     // Alt+Down opens the list, Down and Enter choose and close it: filtered 500 ms later.
     QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);

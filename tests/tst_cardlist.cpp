@@ -58,7 +58,8 @@ private Q_SLOTS:
     void filterFlags();
     void clearButtonsFilterAtOnce();
     void tabCloseButtonClearsItsFilterAndKeepsTheTab();
-    void citizenshipFiltersWhenTheListCloses();
+    void citizenshipAppliesHoweverChosen_data();
+    void citizenshipAppliesHoweverChosen();
     void columnSets();
     void sortingByTitles();
     void deletion_data();
@@ -322,32 +323,115 @@ void TestCardList::tabCloseButtonClearsItsFilterAndKeepsTheTab()
     QCOMPARE(m_passes, passes);
 }
 
-void TestCardList::citizenshipFiltersWhenTheListCloses()
+// The ways a person chooses a country, each a list of steps on the citizenship list.
+enum class ListStep {
+    Open,
+    OpenByF4,
+    OpenByAltDown,
+    Down,
+    ClickItem2,
+    Enter,
+    Escape,
+    F4,
+    AltUp,
+    ClickElsewhere
+};
+
+void TestCardList::citizenshipAppliesHoweverChosen_data()
 {
+    using S = ListStep;
+    QTest::addColumn<QList<ListStep>>("steps");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("click on an item") << QList{S::Open, S::ClickItem2} << u"Украина"_s;
+    QTest::newRow("Enter") << QList{S::OpenByAltDown, S::Down, S::Down, S::Enter} << u"Украина"_s;
+    QTest::newRow("Escape, unchanged") << QList{S::Open, S::Down, S::Escape} << u"Любое"_s;
+    QTest::newRow("Escape after arrows") << QList{S::Down, S::Open, S::Escape} << u"Россия"_s;
+    QTest::newRow("Alt+Up") << QList{S::OpenByF4, S::Down, S::AltUp} << QString();
+    QTest::newRow("F4") << QList{S::OpenByF4, S::Down, S::F4} << QString();
+    QTest::newRow("a click elsewhere")
+        << QList{S::Down, S::Down, S::Open, S::ClickElsewhere} << u"Украина"_s;
+    QTest::newRow("arrows on the closed list")
+        << QList{S::Down, S::Down, S::Down} << u"Узбекистан"_s;
+}
+
+// However the choice is made, one filtering pass follows 500 ms after it, and the grid then shows
+// what the list shows: never a country on screen with another filter (or none) in force.
+void TestCardList::citizenshipAppliesHoweverChosen()
+{
+    QFETCH(QList<ListStep>, steps);
+    QFETCH(QString, shown);
+
     DropDownList *list = m_list->cmbGragdanstvo;
     m_list->sPageControl1->setCurrentWidget(m_list->tsByGragdanstvo);
     list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    QAbstractItemView *view = list->view();
 
-    // A keyboard change while the list is closed does not filter.
-    QTest::keyClick(list, Qt::Key_Down);
-    QCOMPARE(list->currentText(), u"Россия"_s);
-    QTest::qWait(700);
-    QCOMPARE(m_passes, 0);
+    for (const ListStep step : steps) {
+        switch (step) {
+        case ListStep::Open:
+            list->showPopup();
+            break;
+        case ListStep::OpenByF4:
+            QTest::keyClick(list, Qt::Key_F4);
+            break;
+        case ListStep::OpenByAltDown:
+            QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+            break;
+        case ListStep::Down:
+            QTest::keyClick(list->isListShown() ? static_cast<QWidget *>(view) : list,
+                            Qt::Key_Down);
+            break;
+        case ListStep::ClickItem2:
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              view->visualRect(list->model()->index(2, 0)).center());
+            break;
+        case ListStep::Enter:
+            QTest::keyClick(view, Qt::Key_Return);
+            break;
+        case ListStep::Escape:
+            QTest::keyClick(view, Qt::Key_Escape);
+            break;
+        case ListStep::F4:
+            QTest::keyClick(view, Qt::Key_F4);
+            break;
+        case ListStep::AltUp:
+            QTest::keyClick(view, Qt::Key_Up, Qt::AltModifier);
+            break;
+        case ListStep::ClickElsewhere:
+            // An open list takes every click; one outside its frame closes it.
+            QTest::mouseClick(view->window(), Qt::LeftButton, {}, QPoint(-20, -20));
+            break;
+        }
+        if (step == ListStep::Open || step == ListStep::OpenByF4 || step == ListStep::OpenByAltDown)
+            QTRY_VERIFY(list->isListShown() && view->isVisible());
+    }
+    QTRY_VERIFY(!view->isVisible());
+    QVERIFY(!list->isListShown());
+    if (!shown.isNull())
+        QCOMPARE(list->currentText(), shown);
 
-    // Opening and closing the list filters 500 ms later, changed or not.
-    list->showPopup();
-    QTRY_VERIFY(list->view()->isVisible());
-    QTest::keyClick(list->view(), Qt::Key_Escape);
-    QTRY_VERIFY(!list->view()->isVisible());
-    QCOMPARE(m_passes, 0);
+    QCOMPARE(m_passes, 0); // the pause first
     QTRY_COMPARE_WITH_TIMEOUT(m_passes, 1, 2000);
-    QCOMPARE(rows(), 2501);
+    QVERIFY(!m_list->TimerFind->isActive()); // and no second pass is pending
 
-    list->showPopup();
-    QTRY_VERIFY(list->view()->isVisible());
-    QTest::keyClick(list->view(), Qt::Key_Escape);
-    QTRY_COMPARE_WITH_TIMEOUT(m_passes, 2, 2000);
-    QCOMPARE(rows(), 2501);
+    const QString country = list->currentText();
+    const bool any = list->currentIndex() == 0;
+    QCOMPARE(m_list->filterActive(TfrmViewPersonsList::ByGragdanstvo), !any);
+    QCOMPARE(m_list->sPageControl1->pageTabBar()->tabButton(TfrmViewPersonsList::ByGragdanstvo,
+                                                            QTabBar::RightSide)
+                 != nullptr,
+             !any);
+    int expected = 0;
+    const MemTable &table = *m_main->TblCardList;
+    for (int row = 0; row < table.totalRowCount(); ++row) {
+        MemTable::ActiveRecord record(table, row, MemTable::Rows::All);
+        if (any || table.fieldByName(u"GRAGDANSTVO")->asString() == country)
+            ++expected;
+    }
+    QCOMPARE(rows(), expected);
+    QVERIFY(expected >= 2500);
 }
 
 void TestCardList::columnSets()

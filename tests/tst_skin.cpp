@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPalette>
@@ -77,6 +78,7 @@ class TestSkin : public QObject
 private Q_SLOTS:
     void initTestCase();
     void init();
+    void svgPluginsAreInstalled();
     void iconsPaintAtEverySize_data();
     void iconsPaintAtEverySize();
     void iconColours_data();
@@ -97,6 +99,20 @@ void TestSkin::init()
     // A broken rule in the sheet shows up only as a warning when a widget is polished.
     QTest::failOnWarning(
         QRegularExpression(u"style ?sheet"_s, QRegularExpression::CaseInsensitiveOption));
+}
+
+// The program draws every icon from SVG. Without Qt's SVG plugins (a package of their own on some
+// releases) its icons would come from the fallback renderer or not at all: the install script and
+// the package must bring them, and this fails when they did not.
+void TestSkin::svgPluginsAreInstalled()
+{
+    QVERIFY2(QImageReader::supportedImageFormats().contains("svg"),
+             "Qt's SVG image format plugin is missing");
+    const QIcon icon(u":/icons/kelvora.svg"_s);
+    QVERIFY2(!icon.isNull(), "Qt's SVG icon engine is missing");
+    // Only the icon engine renders at any size; a plain image loader gives the file's own size.
+    QCOMPARE(icon.actualSize(QSize(64, 64)), QSize(64, 64));
+    QCOMPARE(icon.pixmap(QSize(48, 48), 1.0).size(), QSize(48, 48));
 }
 
 void TestSkin::iconsPaintAtEverySize_data()
