@@ -1,5 +1,5 @@
 # The two commands a newcomer needs are `make run` and `make test`; both install what is missing first.
-.PHONY: all deps build run test bench asan stress fuzz screenshots format clean
+.PHONY: all deps build run test bench asan stress fuzz screenshots package package-install-check format clean
 
 BUILD_DIR ?= build/release
 ASAN_DIR ?= build/asan
@@ -23,7 +23,7 @@ build: deps
 
 run: build
 	@mkdir -p -m 700 $(XDG_RUNTIME_DIR)
-	$(BUILD_DIR)/Kelvora
+	$(BUILD_DIR)/kelvora
 
 test: build
 	@mkdir -p -m 700 $(XDG_RUNTIME_DIR)
@@ -72,6 +72,19 @@ fuzz:
 screenshots: build
 	@mkdir -p -m 700 $(XDG_RUNTIME_DIR)
 	xvfb-run -a -s "-screen 0 1280x800x24" $(BUILD_DIR)/tools/kelvora_screenshots docs/screenshots
+
+# The .deb for the release this machine runs, in $(BUILD_DIR)/package, with lintian's,
+# desktop-file-validate's and appstreamcli's verdicts.
+package: build
+	@scripts/install-deps package
+	rm -f $(BUILD_DIR)/package/kelvora_*.deb
+	cd $(BUILD_DIR) && cpack -G DEB
+	scripts/check-package $(BUILD_DIR)/package/kelvora_*.deb
+
+# Installs the .deb with apt into a fresh minimal Debian of this machine's release (debootstrap,
+# needs root) and starts the installed program there.
+package-install-check: package
+	scripts/debian-install-check $(BUILD_DIR)/package/kelvora_*.deb
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
