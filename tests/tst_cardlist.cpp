@@ -9,6 +9,7 @@
 #include "mainwindow/frmMainForm.h"
 #include "tests/GuiTestMain.h"
 #include "tests/MainWindowFixture.h"
+#include "tests/ModalAnswer.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -535,13 +536,12 @@ void TestCardList::deletion()
     grid->setCurrentIndex(grid->model()->index(row, 0));
     QCOMPARE(table->currentRow(), row);
     QString asked;
-    QTimer::singleShot(0, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        asked = box->text();
-        box->button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+    ModalAnswer<QMessageBox> answer([&](QMessageBox &box) {
+        asked = box.text();
+        box.button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
     });
     QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    QVERIFY(answer.answered());
     QCOMPARE(asked, u"Delete record?"_s);
     QCOMPARE(table->totalRowCount(), ok ? 10000 : 10001);
     QCOMPARE(rows(), table->rowCount());
@@ -599,13 +599,14 @@ void TestCardList::printButtonMenu()
     QCOMPARE(m_list->N2->text(), u"Печать по странам"_s);
 
     // A press anywhere on the button drops the menu just below it, at its left edge.
-    QTimer::singleShot(100, this, [&] {
-        QMenu *menu = m_list->mnuPrint;
-        QVERIFY(menu->isVisible());
-        QCOMPARE(menu->pos(), button->mapToGlobal(QPoint(0, button->height())));
-        menu->close();
+    const QPoint below = button->mapToGlobal(QPoint(0, button->height()));
+    ModalAnswer<QMenu> menu([below, expected = m_list->mnuPrint](QMenu &shown) {
+        QCOMPARE(&shown, expected);
+        QCOMPARE(shown.pos(), below);
     });
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10));
+    QVERIFY(menu.answered());
+    QVERIFY(!m_list->mnuPrint->isVisible());
 }
 
 KELVORA_GUI_TEST_MAIN(TestCardList)

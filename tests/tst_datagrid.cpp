@@ -10,6 +10,7 @@
 #include "controls/MultiTitleHeader.h"
 #include "tests/CardTableFixture.h"
 #include "tests/GuiTestMain.h"
+#include "tests/ModalAnswer.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -148,34 +149,6 @@ struct GridFixture
     DataGrid grid;
     QAbstractItemModelTester tester{grid.model(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest};
-};
-
-// Answers the next modal message box with the button, noting its title and text.
-struct MessageBoxAnswer
-{
-    void arm(QMessageBox::StandardButton button)
-    {
-        QTimer::singleShot(0, [this, button] { answer(button, 100); });
-    }
-
-    void answer(QMessageBox::StandardButton button, int triesLeft)
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box) {
-            if (triesLeft > 0)
-                QTimer::singleShot(10,
-                                   [this, button, triesLeft] { answer(button, triesLeft - 1); });
-            return;
-        }
-        shown = true;
-        title = box->windowTitle();
-        text = box->text();
-        box->button(button)->click();
-    }
-
-    bool shown = false;
-    QString title;
-    QString text;
 };
 
 void typeText(QWidget *widget, const QString &text)
@@ -703,17 +676,22 @@ void TestDataGrid::ctrlDelete()
     f.table.setCurrentRow(row);
 
     QSignalSpy moves(&f.table, &MemTable::currentRowChanged);
-    MessageBoxAnswer answer;
-    answer.arm(ok ? QMessageBox::Ok : QMessageBox::Cancel);
+    QString title;
+    QString text;
+    ModalAnswer<QMessageBox> answer([&](QMessageBox &box) {
+        title = box.windowTitle();
+        text = box.text();
+        box.button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+    });
     QTest::keyClick(&f.grid, Qt::Key_Delete, Qt::ControlModifier);
-    QVERIFY(answer.shown);
+    QVERIFY(answer.answered());
     // The view's own cursor move during the removal does not reach the table: the table's
     // cursor goes straight to its new row.
     QCOMPARE(moves.size(), ok ? 1 : 0);
     if (ok)
         QCOMPARE(moves.at(0).at(0).toInt(), currentAfter);
-    QCOMPARE(answer.title, u"Подтверждение"_s);
-    QCOMPARE(answer.text, u"Delete record?"_s);
+    QCOMPARE(title, u"Подтверждение"_s);
+    QCOMPARE(text, u"Delete record?"_s);
 
     QCOMPARE(f.table.rowCount(), ok ? 3 : 4);
     QCOMPARE(f.table.currentRow(), currentAfter);
@@ -728,11 +706,9 @@ void TestDataGrid::ctrlDeleteOnEmptyGrid()
     QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
     f.filterTo([](const QString &) { return false; });
 
-    MessageBoxAnswer answer;
-    answer.arm(QMessageBox::Ok);
+    ModalAnswer<QMessageBox> answer([](QMessageBox &box) { box.button(QMessageBox::Ok)->click(); });
     QTest::keyClick(&f.grid, Qt::Key_Delete, Qt::ControlModifier);
-    QTest::qWait(50);
-    QVERIFY(!answer.shown);
+    QVERIFY(!answer.opened());
     f.table.setFiltered(false);
     QCOMPARE(f.table.rowCount(), 4);
 }

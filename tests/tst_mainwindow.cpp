@@ -3,6 +3,7 @@
 #include "mainwindow/UFormAbout.h"
 #include "mainwindow/frmMainForm.h"
 #include "tests/GuiTestMain.h"
+#include "tests/ModalAnswer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -385,27 +386,26 @@ void TestMainWindow::aboutBox()
     // Each round opens the box through the menu action, tries keys and ends it one way.
     enum class End { Ok, Enter, CloseBox };
     for (const End end : {End::Ok, End::Enter, End::CloseBox}) {
-        bool checked = false;
-        QTimer::singleShot(0, this, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            QCOMPARE(modal, &about);
-            QTest::keyClick(modal, Qt::Key_Escape);
+        ModalAnswer<TfrmAbout> answer([&](TfrmAbout &modal) {
+            QCOMPARE(&modal, &about);
+            QTest::keyClick(&modal, Qt::Key_Escape);
             QVERIFY(about.isVisible()); // Escape does not dismiss it
-            checked = true;
             switch (end) {
             case End::Ok:
                 QTest::mouseClick(about.OKButton, Qt::LeftButton);
                 break;
             case End::Enter:
-                QTest::keyClick(modal, Qt::Key_Return);
+                QTest::keyClick(&modal, Qt::Key_Return);
                 break;
             case End::CloseBox:
-                modal->close();
+                modal.close();
                 break;
             }
+            // Each way ends the box by itself, before the helper would.
+            QVERIFY(modal.isHidden());
         });
         m_main->Action6->trigger();
-        QVERIFY(checked);
+        QVERIFY(answer.answered());
         QVERIFY(about.isHidden());
         QVERIFY(frmAbout); // reused, not freed
     }

@@ -14,6 +14,7 @@
 #include "personalcard/UFormPersonalCard.h"
 #include "tests/GuiTestMain.h"
 #include "tests/MainWindowFixture.h"
+#include "tests/ModalAnswer.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -101,7 +102,6 @@ private:
     QList<TfrmPersonalCard *> cards() const;
     QMdiSubWindow *randomChild();
     void applyPendingFilter();
-    void answerNextBox(QMessageBox::StandardButton button);
 
     std::unique_ptr<TfrmMain> m_main;
     QRandomGenerator m_random;
@@ -132,14 +132,6 @@ void TestStress::applyPendingFilter()
     // What TimerFind does 500 ms after the last change, without the wait.
     if (list())
         list()->TimerFindTimer();
-}
-
-void TestStress::answerNextBox(QMessageBox::StandardButton button)
-{
-    QTimer::singleShot(0, this, [button] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-            box->button(button)->click();
-    });
 }
 
 void TestStress::checkInvariants(const char *after)
@@ -315,9 +307,12 @@ void TestStress::randomStepsKeepEveryInvariant()
          [&] {
              if (!list() || list()->DBGridEh1->model()->rowCount() == 0)
                  return;
-             answerNextBox(m_random.bounded(4) ? QMessageBox::Ok : QMessageBox::Cancel);
+             const auto button = m_random.bounded(4) ? QMessageBox::Ok : QMessageBox::Cancel;
+             ModalAnswer<QMessageBox> answer(
+                 [button](QMessageBox &box) { box.button(button)->click(); });
              list()->DBGridEh1->setFocus();
              QTest::keyClick(list()->DBGridEh1, Qt::Key_Delete, Qt::ControlModifier);
+             QVERIFY(answer.answered());
          }},
         {"click a window tab", 6,
          [&] {
