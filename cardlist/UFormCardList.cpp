@@ -227,7 +227,7 @@ void TfrmViewPersonsList::FormShow()
 {
     rbPersonalClick();
     PageTabBar *strip = frmMain->pnlWindows;
-    const int tab = strip->addPage(QStringLiteral("Картотека"), 1);
+    const int tab = strip->addPage(QStringLiteral("Картотека"), int(WindowKind::CardList));
     strip->setUseCloseBtn(tab, false);
 }
 
@@ -239,13 +239,8 @@ void TfrmViewPersonsList::FormCloseQuery(bool &canClose)
 void TfrmViewPersonsList::FormClose()
 {
     // The window frees itself once closed (WA_DeleteOnClose).
-    PageTabBar *strip = frmMain->pnlWindows;
-    for (int i = 0; i < strip->pageCount(); ++i) {
-        if (strip->imageIndex(i) == 1) {
-            strip->removePage(i);
-            break;
-        }
-    }
+    if (const int tab = frmMain->findWindowTab(WindowKind::CardList); tab >= 0)
+        frmMain->pnlWindows->removePage(tab);
     // Without this window there is nothing to filter by: the card table shows every row again,
     // in the order it has, and a list window opened later matches its empty filter controls.
     TimerFind->stop();

@@ -218,12 +218,10 @@ void TfrmMain::FormCreate()
 
 void TfrmMain::Action2Execute()
 {
-    for (int i = 0; i < pnlWindows->pageCount(); ++i) {
-        if (pnlWindows->imageIndex(i) == 1) {
-            pnlWindows->setActivePageIndex(i);
-            pnlWindowsChange();
-            return;
-        }
+    if (const int tab = findWindowTab(WindowKind::CardList); tab >= 0) {
+        pnlWindows->setActivePageIndex(tab);
+        pnlWindowsChange();
+        return;
     }
     // The window shows itself and adds its list tab as it is created; it does not become the
     // selected tab.
@@ -237,13 +235,22 @@ void TfrmMain::Action6Execute()
         frmAbout->exec();
 }
 
+int TfrmMain::findWindowTab(WindowKind kind, std::optional<int> tag) const
+{
+    for (int i = 0; i < pnlWindows->pageCount(); ++i) {
+        if (pnlWindows->imageIndex(i) == int(kind) && (!tag || pnlWindows->tag(i) == *tag))
+            return i;
+    }
+    return -1;
+}
+
 void TfrmMain::pnlWindowsChange()
 {
     const int active = pnlWindows->activePageIndex();
     if (active < 0)
         return;
-    switch (pnlWindows->imageIndex(active)) {
-    case 0: {
+    switch (WindowKind(pnlWindows->imageIndex(active))) {
+    case WindowKind::PersonalCard: {
         // Every child with the tab's tag is asked to come forward, in the child list's order.
         const int tag = pnlWindows->tag(active);
         const QList<QMdiSubWindow *> children = MdiArea->subWindowList(QMdiArea::CreationOrder);
@@ -254,7 +261,7 @@ void TfrmMain::pnlWindowsChange()
         }
         break;
     }
-    case 1:
+    case WindowKind::CardList:
         if (frmViewPersonsList)
             MdiArea->setActiveSubWindow(frmViewPersonsList);
         break;
@@ -277,7 +284,7 @@ void TfrmMain::pnlWindowsCloseBtnClick(int tabIndex, bool *canClose, TabCloseAct
 {
     // Window tabs have no close button, so this request does not arise; were it to, the list
     // window would close, its own close handler taking its tab away.
-    if (pnlWindows->imageIndex(tabIndex) != 1 || !frmViewPersonsList)
+    if (pnlWindows->imageIndex(tabIndex) != int(WindowKind::CardList) || !frmViewPersonsList)
         return;
     bool mayClose = true;
     frmViewPersonsList->FormCloseQuery(mayClose);

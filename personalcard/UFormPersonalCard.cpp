@@ -266,13 +266,8 @@ void TfrmPersonalCard::FormClose()
 {
     // The window frees itself once closed (WA_DeleteOnClose); its tab goes now. The strip's
     // widths stay as they are until the next recomputation.
-    PageTabBar *strip = frmMain->pnlWindows;
-    for (int i = 0; i < strip->pageCount(); ++i) {
-        if (strip->imageIndex(i) == 0 && strip->tag(i) == Tag) {
-            strip->removePage(i);
-            break;
-        }
-    }
+    if (const int tab = frmMain->findWindowTab(WindowKind::PersonalCard, Tag); tab >= 0)
+        frmMain->pnlWindows->removePage(tab);
 }
 
 void OpenPersonalCard()
@@ -284,12 +279,10 @@ void OpenPersonalCard()
     const int id = table->fieldByName(u"ID")->asInteger();
 
     PageTabBar *strip = frmMain->pnlWindows;
-    for (int i = 0; i < strip->pageCount(); ++i) {
-        if (strip->imageIndex(i) == 0 && strip->tag(i) == id) {
-            strip->setActivePageIndex(i);
-            frmMain->pnlWindowsChange();
-            return;
-        }
+    if (const int open = frmMain->findWindowTab(WindowKind::PersonalCard, id); open >= 0) {
+        strip->setActivePageIndex(open);
+        frmMain->pnlWindowsChange();
+        return;
     }
 
     auto *card = new TfrmPersonalCard(frmMain->MdiArea);
@@ -308,7 +301,7 @@ void OpenPersonalCard()
     card->setWindowTitle(CardTable::fullName(family, name, secName));
     card->show();
 
-    const int tab = strip->addPage(card->windowTitle(), 0, card->Tag);
+    const int tab = strip->addPage(card->windowTitle(), int(WindowKind::PersonalCard), card->Tag);
     strip->setUseCloseBtn(tab, false);
     strip->setActivePageIndex(tab);
     frmMain->pnlWindowsChange();

@@ -151,7 +151,7 @@ void TestStress::checkInvariants(const char *after)
     QList<int> tabTags;
     int listTabs = 0;
     for (int i = 0; i < strip->pageCount(); ++i) {
-        if (strip->imageIndex(i) == 1)
+        if (strip->imageIndex(i) == int(WindowKind::CardList))
             ++listTabs;
         else
             tabTags << strip->tag(i);
