@@ -193,6 +193,20 @@ bool TfrmViewPersonsList::filterActive(FilterTab tab) const
     return sPageControl1->pageTabBar()->useCloseBtn(tab);
 }
 
+CardFilterInputs TfrmViewPersonsList::filterInputs() const
+{
+    CardFilterInputs in;
+    in.byName = filterActive(ByName);
+    in.byBirthDate = filterActive(ByBorn);
+    in.byCitizenship = filterActive(ByGragdanstvo);
+    in.searchText = edtFamily->text();
+    in.exactDate = edtDateBorn->date();
+    in.fromDate = edtDateBornFrom->date();
+    in.toDate = edtDateBornTo->date();
+    in.citizenship = cmbGragdanstvo->currentText();
+    return in;
+}
+
 bool TfrmViewPersonsList::eventFilter(QObject *watched, QEvent *event)
 {
     // The print button keeps to the right end of the tool panel, the panel's full height less

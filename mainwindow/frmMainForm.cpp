@@ -4,15 +4,12 @@
 #include "carddata/DataSource.h"
 #include "carddata/MemTable.h"
 #include "cardlist/UFormCardList.h"
-#include "controls/DateEdit.h"
-#include "controls/DropDownList.h"
 #include "mainwindow/MdiChild.h"
 #include "mainwindow/UFormAbout.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -382,16 +379,5 @@ CardFilterInputs TfrmMain::cardFilterInputs() const
 {
     // The filter reads the card list window only while it exists; without it every row passes.
     const TfrmViewPersonsList *list = frmViewPersonsList;
-    if (!list)
-        return {};
-    CardFilterInputs in;
-    in.byName = list->filterActive(TfrmViewPersonsList::ByName);
-    in.byBirthDate = list->filterActive(TfrmViewPersonsList::ByBorn);
-    in.byCitizenship = list->filterActive(TfrmViewPersonsList::ByGragdanstvo);
-    in.searchText = list->edtFamily->text();
-    in.exactDate = list->edtDateBorn->date();
-    in.fromDate = list->edtDateBornFrom->date();
-    in.toDate = list->edtDateBornTo->date();
-    in.citizenship = list->cmbGragdanstvo->currentText();
-    return in;
+    return list ? list->filterInputs() : CardFilterInputs{};
 }
