@@ -9,6 +9,7 @@
 #include "controls/DateEdit.h"
 #include "controls/DropDownList.h"
 #include "controls/EditColours.h"
+#include "controls/Skin.h"
 #include "mainwindow/frmMainForm.h"
 #include "personalcard/UFormPersonalCard.h"
 
@@ -48,7 +49,7 @@ void captionFor(QWidget *control, const QString &text)
 QToolButton *clearButton(QWidget *parent, const char *name, QRect geometry)
 {
     auto *button = place(new QToolButton, parent, name, geometry);
-    button->setIcon(QIcon(QStringLiteral(":/icons/cross.svg")));
+    button->setIcon(Skin::icon(u"cross"));
     button->setIconSize(QSize(16, 16));
     button->setToolTip(QStringLiteral("Очистить"));
     button->setFocusPolicy(Qt::NoFocus);
@@ -94,7 +95,7 @@ TfrmViewPersonsList::TfrmViewPersonsList(QMdiArea *area)
 {
     setObjectName(QStringLiteral("frmViewPersonsList"));
     setWindowTitle(QStringLiteral("Картотека"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/group.svg")));
+    setWindowIcon(Skin::icon(u"group"));
 
     // The tool panel: the column sets on the left, the print button at the right end.
     sPanel1->setObjectName(QStringLiteral("sPanel1"));
@@ -104,7 +105,7 @@ TfrmViewPersonsList::TfrmViewPersonsList(QMdiArea *area)
     rbPersonal->setChecked(true);
     sSpeedButton1->setObjectName(QStringLiteral("sSpeedButton1"));
     sSpeedButton1->setText(QStringLiteral("  Печать  "));
-    sSpeedButton1->setIcon(QIcon(QStringLiteral(":/icons/printer.svg")));
+    sSpeedButton1->setIcon(Skin::icon(u"printer"));
     sSpeedButton1->setIconSize(QSize(24, 24));
     sSpeedButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     sSpeedButton1->setPopupMode(QToolButton::InstantPopup);

@@ -2,6 +2,7 @@
 
 #include "carddata/DayNumber.h"
 #include "controls/EditColours.h"
+#include "controls/Skin.h"
 
 #include <QCalendarWidget>
 #include <QFontMetrics>
@@ -82,7 +83,7 @@ DateEdit::DateEdit(QWidget *parent)
     m_calendarButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_calendarButton->setToolTip(QStringLiteral("Календарь"));
     m_calendarButton->setIconSize(QSize(CalendarIconSize, CalendarIconSize));
-    m_calendarButton->setIcon(QIcon(QStringLiteral(":/icons/calendar.svg")));
+    m_calendarButton->setIcon(Skin::icon(u"calendar"));
     connect(m_calendarButton, &QToolButton::clicked, this, &DateEdit::showCalendar);
 
     setTextMargins(0, 0, CalendarButtonWidth, 0);

@@ -4,6 +4,7 @@
 #include "carddata/DataSource.h"
 #include "carddata/MemTable.h"
 #include "cardlist/UFormCardList.h"
+#include "controls/Skin.h"
 #include "mainwindow/MdiChild.h"
 #include "mainwindow/UFormAbout.h"
 
@@ -31,8 +32,7 @@ MemTable *createCardTable(QObject *owner)
 
 QList<QIcon> imageList()
 {
-    return {QIcon(QStringLiteral(":/icons/person.svg")), QIcon(QStringLiteral(":/icons/group.svg")),
-            QIcon(QStringLiteral(":/icons/door.svg"))};
+    return {Skin::icon(u"person"), Skin::icon(u"group"), Skin::icon(u"door")};
 }
 
 // Tab widths follow the strip: (width - 100) / n, truncated toward zero, at most 200 pixels.
@@ -80,7 +80,7 @@ TfrmMain::TfrmMain(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Кельвора"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/kelvora.svg")));
+    setWindowIcon(Skin::icon(u"kelvora"));
     // The restored size: client area 672 x 443 at the top left of the screen.
     resize(672, 443);
     move(0, 0);

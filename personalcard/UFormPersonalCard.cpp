@@ -7,6 +7,7 @@
 #include "controls/DateEdit.h"
 #include "controls/EditColours.h"
 #include "controls/PageControl.h"
+#include "controls/Skin.h"
 #include "mainwindow/frmMainForm.h"
 
 #include <QCloseEvent>
@@ -60,7 +61,7 @@ QToolButton *documentButton(QWidget *parent, const char *name, const char *icon,
     auto *button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setFixedSize(40, 40);
-    button->setIcon(QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(icon)));
+    button->setIcon(Skin::icon(QString::fromLatin1(icon)));
     button->setIconSize(QSize(iconSize, iconSize));
     button->setAutoRaise(true);
     return button;
@@ -120,10 +121,10 @@ TfrmPersonalCard::TfrmPersonalCard(QMdiArea *area)
     , sSplitter1(new QSplitter(Qt::Horizontal))
     , sGroupBox1(groupBox(QStringLiteral("Доступные документы"), "sGroupBox1"))
     , sPanel2(panel("sPanel2"))
-    , sSpeedButton1(documentButton(sPanel2, "sSpeedButton1", "plus.svg", 32))
-    , sSpeedButton2(documentButton(sPanel2, "sSpeedButton2", "scanner.svg", 32))
-    , sSpeedButton3(documentButton(sPanel2, "sSpeedButton3", "cross.svg", 24))
-    , sSpeedButton4(documentButton(sPanel2, "sSpeedButton4", "printer.svg", 24))
+    , sSpeedButton1(documentButton(sPanel2, "sSpeedButton1", "plus", 32))
+    , sSpeedButton2(documentButton(sPanel2, "sSpeedButton2", "scanner", 32))
+    , sSpeedButton3(documentButton(sPanel2, "sSpeedButton3", "cross", 24))
+    , sSpeedButton4(documentButton(sPanel2, "sSpeedButton4", "printer", 24))
     , TblPhotos(createDocumentList(this))
     , DataPhotos(new DataSource(this))
     , DBGridEh1(new DataGrid)
@@ -131,7 +132,7 @@ TfrmPersonalCard::TfrmPersonalCard(QMdiArea *area)
 {
     setObjectName(QStringLiteral("frmPersonalCard"));
     setWindowTitle(QStringLiteral("Персональна карточка"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/person.svg")));
+    setWindowIcon(Skin::icon(u"person"));
 
     // The text edits carry their own names until a card is opened in them.
     for (QLineEdit *edit :
