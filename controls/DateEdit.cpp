@@ -19,6 +19,15 @@
 
 namespace {
 
+// The height of the calendar's month bar. QCalendarWidget offers no public access to it, so this
+// is the one place that uses Qt's internal object name for it; should a Qt release rename the
+// bar, the estimate from the font keeps the calendar usable.
+int calendarMonthBarHeight(const QCalendarWidget &calendar)
+{
+    const auto *bar = calendar.findChild<QWidget *>(QStringLiteral("qt_calendar_navigationbar"));
+    return bar ? bar->sizeHint().height() : calendar.fontMetrics().height() + 10;
+}
+
 // '0' is Qt's optional digit: a blank may stand anywhere and typing a space blanks a digit, so
 // every character keeps its place and setText(displayText()) gives back the same edit.
 const QString Mask = QStringLiteral("00.00.0000; ");
@@ -140,9 +149,7 @@ void DateEdit::showCalendar()
     // Seven rows (the day names and six weeks) of a comfortable height below the month bar;
     // the calendar's own hint leaves the last week half cut once the skin frames the table.
     const QFontMetrics metrics(m_calendar->font());
-    const QWidget *monthBar
-        = m_calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_navigationbar"));
-    const int monthBarHeight = monthBar ? monthBar->sizeHint().height() : metrics.height() + 10;
+    const int monthBarHeight = calendarMonthBarHeight(*m_calendar);
     const QSize cell(metrics.horizontalAdvance(QStringLiteral("00")) + 14, metrics.height() + 6);
     m_calendar->setMinimumSize(7 * cell.width() + 4, monthBarHeight + 7 * cell.height() + 4);
     m_popup->adjustSize();

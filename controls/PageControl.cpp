@@ -237,7 +237,6 @@ PageControl::PageControl(QWidget *parent)
     : QTabWidget(parent)
     , m_tabBar(new PageTabBar(this))
 {
-    m_tabBar->setObjectName(QStringLiteral("qt_tabwidget_tabbar"));
     m_tabBar->m_pageControl = this;
     setTabBar(m_tabBar);
 }
