@@ -14,7 +14,6 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -32,14 +31,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void typeText(QWidget *widget, const QString &text, int pauseMs = 0)
+void typeText(QWidget *widget, const QString &text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (i > 0 && pauseMs > 0)
-            QTest::qWait(pauseMs);
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(text[i]),
-                            Qt::NoModifier);
-    }
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
 } // namespace
@@ -177,21 +172,26 @@ void TestCardList::openingAgainBringsTheSameWindowForward()
 
 void TestCardList::typingFiltersOnceAfterThePause()
 {
+    QTimer *pause = m_list->TimerFind;
     m_list->edtFamily->setFocus();
-    QElapsedTimer clock;
-    clock.start();
-    typeText(m_list->edtFamily, u"иван"_s, 100);
-    const qint64 lastKey = clock.elapsed();
+    typeText(m_list->edtFamily, u"и"_s);
+    QVERIFY(pause->isActive());
+    // Once part of the pause has gone by, the next keys start it again from the full length.
+    QTRY_VERIFY(pause->remainingTime() <= pause->interval() - 100);
+    QCOMPARE(m_passes, 0);
+    const int left = pause->remainingTime();
+    typeText(m_list->edtFamily, u"ван"_s);
+    QVERIFY2(pause->remainingTime() > left, qPrintable(QString::number(left)));
     QCOMPARE(m_list->edtFamily->text(), u"иван"_s);
     QCOMPARE(rows(), 10001);
-    QTest::qWait(300);
     QCOMPARE(m_passes, 0); // still waiting for the pause to end
-    QTRY_COMPARE_WITH_TIMEOUT(rows(), 500, 2000);
-    QVERIFY(clock.elapsed() - lastKey >= 500);
+
+    QSignalSpy ended(pause, &QTimer::timeout);
+    QVERIFY(ended.wait());
+    QCOMPARE(rows(), 500);
     QCOMPARE(m_passes, 1);
     QVERIFY(m_list->filterActive(TfrmViewPersonsList::ByName));
-    QTest::qWait(600);
-    QCOMPARE(m_passes, 1);
+    QVERIFY(!pause->isActive()); // nothing more to come
 }
 
 void TestCardList::filterFlags_data()
@@ -275,7 +275,7 @@ void TestCardList::clearButtonsFilterAtOnce()
     QCOMPARE(m_list->edtFamily->text(), QString());
     QCOMPARE(rows(), 10001);
     QVERIFY(!m_list->filterActive(TfrmViewPersonsList::ByName));
-    QTest::qWait(700);
+    QVERIFY(!m_list->TimerFind->isActive()); // no delayed pass left to come
     QCOMPARE(m_passes, 2);
 
     // Clearing what is empty already still filters again.
@@ -295,8 +295,7 @@ void TestCardList::clearButtonsFilterAtOnce()
     QTest::mouseClick(m_list->sSpeedButton7, Qt::LeftButton);
     QCOMPARE(m_list->cmbGragdanstvo->currentIndex(), 0);
     QCOMPARE(m_passes, before + 1);
-    QTest::qWait(700);
-    QCOMPARE(m_passes, before + 1);
+    QVERIFY(!m_list->TimerFind->isActive());
 }
 
 void TestCardList::tabCloseButtonClearsItsFilterAndKeepsTheTab()
@@ -319,9 +318,7 @@ void TestCardList::tabCloseButtonClearsItsFilterAndKeepsTheTab()
     QVERIFY(!m_list->filterActive(TfrmViewPersonsList::ByBorn));
     QCOMPARE(tabs->tabButton(TfrmViewPersonsList::ByBorn, QTabBar::RightSide), nullptr);
     QCOMPARE(rows(), 10001);
-    const int passes = m_passes;
-    QTest::qWait(700);
-    QCOMPARE(m_passes, passes);
+    QVERIFY(!m_list->TimerFind->isActive()); // no delayed pass left to come
 }
 
 // The ways a person chooses a country, each a list of steps on the citizenship list.
