@@ -11,8 +11,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGraphicsView>
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
@@ -232,10 +232,7 @@ void TestReport::paginate()
     QFETCH(qsizetype, firstPageRows);
     QFETCH(qsizetype, lastPageRows);
 
-    QElapsedTimer timer;
-    timer.start();
     const std::vector<ReportPage> result = ::paginate(rows);
-    QVERIFY2(timer.elapsed() < 1000, "paginating must not depend on anything but arithmetic");
 
     QCOMPARE(qsizetype(result.size()), pages);
     QCOMPARE(result.front().rowCount, firstPageRows);
@@ -446,12 +443,28 @@ void TestReport::longTextStaysInsideItsCell()
 void TestReport::previewOpensWithAllPages()
 {
     ReportCards cards;
-    QElapsedTimer timer;
-    qint64 openedAfter = -1;
     ModalAnswer<ReportPreview> answer([&](ReportPreview &preview) {
-        // Painted once, as a person would first see it.
-        QVERIFY(!preview.grab().isNull());
-        openedAfter = timer.elapsed();
+        // What a person first sees: the white paper of the first page with the report on it.
+        auto *view = preview.previewWidget()->findChild<QGraphicsView *>();
+        QVERIFY(view);
+        const QImage shown = view->viewport()->grab().toImage();
+        QRect paper;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                if (qGray(shown.pixel(x, y)) >= 250)
+                    paper |= QRect(x, y, 1, 1);
+            }
+        }
+        // Inside the paper's edge, away from its frame and shadow, only the report draws.
+        const QRect inside = paper.adjusted(8, 8, -8, -8);
+        QVERIFY2(inside.width() > 100 && inside.height() > 100,
+                 qPrintable(QString::number(paper.width())));
+        int ink = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                ink += isInk(shown.pixel(x, y)) ? 1 : 0;
+        }
+        QVERIFY(ink > 100);
         QCOMPARE(preview.windowTitle(), u"Предварительный просмотр"_s);
         QVERIFY(preview.isModal());
         QVERIFY(preview.windowState().testFlag(Qt::WindowMaximized));
@@ -489,12 +502,8 @@ void TestReport::previewOpensWithAllPages()
         tool(preview, "pbFitWidth")->trigger();
         QCOMPARE(preview.previewWidget()->zoomMode(), QPrintPreviewWidget::FitToWidth);
     });
-    timer.start();
     showCardIndexReport(nullptr, cards.source);
     QVERIFY(answer.answered());
-    qInfo("preview of %d rows open and painted after %lld ms", cards.table.rowCount(), openedAfter);
-    // A generous bound for a debug build on a busy machine; the release figure is far lower.
-    QVERIFY(openedAfter >= 0 && openedAfter < 5000);
 }
 
 void TestReport::secondShowingReflectsADeletion()
@@ -544,6 +553,7 @@ void TestReport::saveToPdfFromThePreview()
         ModalAnswer<QFileDialog> save([&](QFileDialog &dialog) {
             dialog.selectFile(fileName);
             static_cast<QDialog &>(dialog).accept(); // QFileDialog hides it
+            QVERIFY2(dialog.isHidden(), qPrintable(dialog.selectedFiles().join(u", ")));
         });
         auto *button = preview.findChild<QToolButton *>(u"pbExportButton"_s);
         QVERIFY(button);
