@@ -44,9 +44,9 @@ public:
     ModalAnswer(const ModalAnswer &) = delete;
     ModalAnswer &operator=(const ModalAnswer &) = delete;
 
-    // A dialog of kind W opened and the answer ran.
+    // A dialog of kind W opened, so the answer ran.
     bool opened() const { return m_opened; }
-    // ... and the answer ran to its end with no failed check.
+    // The answer ran to its end with no failed check.
     bool answered() const { return m_answered; }
 
 private:
