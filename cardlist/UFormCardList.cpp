@@ -9,6 +9,7 @@
 #include "controls/DateEdit.h"
 #include "controls/DropDownList.h"
 #include "controls/EditColours.h"
+#include "controls/Skin.h"
 #include "mainwindow/frmMainForm.h"
 #include "personalcard/UFormPersonalCard.h"
 
@@ -48,7 +49,7 @@ void captionFor(QWidget *control, const QString &text)
 QToolButton *clearButton(QWidget *parent, const char *name, QRect geometry)
 {
     auto *button = place(new QToolButton, parent, name, geometry);
-    button->setIcon(QIcon(QStringLiteral(":/icons/cross.svg")));
+    button->setIcon(Skin::icon(u"cross"));
     button->setIconSize(QSize(16, 16));
     button->setToolTip(QStringLiteral("Очистить"));
     button->setFocusPolicy(Qt::NoFocus);
@@ -94,7 +95,7 @@ TfrmViewPersonsList::TfrmViewPersonsList(QMdiArea *area)
 {
     setObjectName(QStringLiteral("frmViewPersonsList"));
     setWindowTitle(QStringLiteral("Картотека"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/group.svg")));
+    setWindowIcon(Skin::icon(u"group"));
 
     // The tool panel: the column sets on the left, the print button at the right end.
     sPanel1->setObjectName(QStringLiteral("sPanel1"));
@@ -104,7 +105,7 @@ TfrmViewPersonsList::TfrmViewPersonsList(QMdiArea *area)
     rbPersonal->setChecked(true);
     sSpeedButton1->setObjectName(QStringLiteral("sSpeedButton1"));
     sSpeedButton1->setText(QStringLiteral("  Печать  "));
-    sSpeedButton1->setIcon(QIcon(QStringLiteral(":/icons/printer.svg")));
+    sSpeedButton1->setIcon(Skin::icon(u"printer"));
     sSpeedButton1->setIconSize(QSize(24, 24));
     sSpeedButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     sSpeedButton1->setPopupMode(QToolButton::InstantPopup);
@@ -193,6 +194,20 @@ bool TfrmViewPersonsList::filterActive(FilterTab tab) const
     return sPageControl1->pageTabBar()->useCloseBtn(tab);
 }
 
+CardFilterInputs TfrmViewPersonsList::filterInputs() const
+{
+    CardFilterInputs in;
+    in.byName = filterActive(ByName);
+    in.byBirthDate = filterActive(ByBorn);
+    in.byCitizenship = filterActive(ByGragdanstvo);
+    in.searchText = edtFamily->text();
+    in.exactDate = edtDateBorn->date();
+    in.fromDate = edtDateBornFrom->date();
+    in.toDate = edtDateBornTo->date();
+    in.citizenship = cmbGragdanstvo->currentText();
+    return in;
+}
+
 bool TfrmViewPersonsList::eventFilter(QObject *watched, QEvent *event)
 {
     // The print button keeps to the right end of the tool panel, the panel's full height less
@@ -227,7 +242,7 @@ void TfrmViewPersonsList::FormShow()
 {
     rbPersonalClick();
     PageTabBar *strip = frmMain->pnlWindows;
-    const int tab = strip->addPage(QStringLiteral("Картотека"), 1);
+    const int tab = strip->addPage(QStringLiteral("Картотека"), int(WindowKind::CardList));
     strip->setUseCloseBtn(tab, false);
 }
 
@@ -239,13 +254,8 @@ void TfrmViewPersonsList::FormCloseQuery(bool &canClose)
 void TfrmViewPersonsList::FormClose()
 {
     // The window frees itself once closed (WA_DeleteOnClose).
-    PageTabBar *strip = frmMain->pnlWindows;
-    for (int i = 0; i < strip->pageCount(); ++i) {
-        if (strip->imageIndex(i) == 1) {
-            strip->removePage(i);
-            break;
-        }
-    }
+    if (const int tab = frmMain->findWindowTab(WindowKind::CardList); tab >= 0)
+        frmMain->pnlWindows->removePage(tab);
     // Without this window there is nothing to filter by: the card table shows every row again,
     // in the order it has, and a list window opened later matches its empty filter controls.
     TimerFind->stop();

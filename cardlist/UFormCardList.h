@@ -1,5 +1,6 @@
 #pragma once
 
+#include "carddata/CardFilter.h"
 #include "controls/PageControl.h"
 #include "mainwindow/MdiChild.h"
 
@@ -33,6 +34,8 @@ public:
     enum FilterTab { ByName = 0, ByBorn = 1, ByGragdanstvo = 2 };
     // Whether a filter tab's filter is in force: the tab's close-button switch.
     bool filterActive(FilterTab tab) const;
+    // What the card filter reads from this window: the filter flags and the filter controls.
+    CardFilterInputs filterInputs() const;
 
     QFrame *const sPanel1;
     QRadioButton *const rbPersonal;

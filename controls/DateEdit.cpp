@@ -2,6 +2,7 @@
 
 #include "carddata/DayNumber.h"
 #include "controls/EditColours.h"
+#include "controls/Skin.h"
 
 #include <QCalendarWidget>
 #include <QFontMetrics>
@@ -17,6 +18,15 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The height of the calendar's month bar. QCalendarWidget offers no public access to it, so this
+// is the one place that uses Qt's internal object name for it; should a Qt release rename the
+// bar, the estimate from the font keeps the calendar usable.
+int calendarMonthBarHeight(const QCalendarWidget &calendar)
+{
+    const auto *bar = calendar.findChild<QWidget *>(QStringLiteral("qt_calendar_navigationbar"));
+    return bar ? bar->sizeHint().height() : calendar.fontMetrics().height() + 10;
+}
 
 // '0' is Qt's optional digit: a blank may stand anywhere and typing a space blanks a digit, so
 // every character keeps its place and setText(displayText()) gives back the same edit.
@@ -82,7 +92,7 @@ DateEdit::DateEdit(QWidget *parent)
     m_calendarButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_calendarButton->setToolTip(QStringLiteral("Календарь"));
     m_calendarButton->setIconSize(QSize(CalendarIconSize, CalendarIconSize));
-    m_calendarButton->setIcon(QIcon(QStringLiteral(":/icons/calendar.svg")));
+    m_calendarButton->setIcon(Skin::icon(u"calendar"));
     connect(m_calendarButton, &QToolButton::clicked, this, &DateEdit::showCalendar);
 
     setTextMargins(0, 0, CalendarButtonWidth, 0);
@@ -139,9 +149,7 @@ void DateEdit::showCalendar()
     // Seven rows (the day names and six weeks) of a comfortable height below the month bar;
     // the calendar's own hint leaves the last week half cut once the skin frames the table.
     const QFontMetrics metrics(m_calendar->font());
-    const QWidget *monthBar
-        = m_calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_navigationbar"));
-    const int monthBarHeight = monthBar ? monthBar->sizeHint().height() : metrics.height() + 10;
+    const int monthBarHeight = calendarMonthBarHeight(*m_calendar);
     const QSize cell(metrics.horizontalAdvance(QStringLiteral("00")) + 14, metrics.height() + 6);
     m_calendar->setMinimumSize(7 * cell.width() + 4, monthBarHeight + 7 * cell.height() + 4);
     m_popup->adjustSize();

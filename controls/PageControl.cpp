@@ -1,5 +1,7 @@
 #include "controls/PageControl.h"
 
+#include "controls/Skin.h"
+
 #include <QStyle>
 #include <QToolButton>
 
@@ -201,7 +203,7 @@ void PageTabBar::updateCloseButton(int index)
     button->setCursor(Qt::ArrowCursor);
     button->setFixedSize(16, 16);
     button->setIconSize(QSize(10, 10));
-    QIcon icon(QStringLiteral(":/icons/close.svg"));
+    QIcon icon = Skin::icon(u"close");
     if (icon.isNull())
         icon = style()->standardIcon(QStyle::SP_TitleBarCloseButton);
     button->setIcon(icon);
@@ -235,7 +237,6 @@ PageControl::PageControl(QWidget *parent)
     : QTabWidget(parent)
     , m_tabBar(new PageTabBar(this))
 {
-    m_tabBar->setObjectName(QStringLiteral("qt_tabwidget_tabbar"));
     m_tabBar->m_pageControl = this;
     setTabBar(m_tabBar);
 }

@@ -1,9 +1,10 @@
 #include "controls/ReportPreview.h"
 
+#include "controls/Skin.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
@@ -122,10 +123,7 @@ ReportPreview::ReportPreview(ReportDocument &document, QWidget *parent)
         return action;
     };
 
-    const QIcon printerIcon = QFile::exists(QStringLiteral(":/icons/printer.svg"))
-        ? QIcon(QStringLiteral(":/icons/printer.svg"))
-        : QIcon();
-    addTool(QStringLiteral("pbPrint"), printerIcon, QStringLiteral("Печать"),
+    addTool(QStringLiteral("pbPrint"), Skin::icon(u"printer"), QStringLiteral("Печать"),
             QStringLiteral("Напечатать отчёт на принтере"), QKeySequence::Print,
             &ReportPreview::print);
     addTool(QStringLiteral("pbPageSetup"), {}, QStringLiteral("Параметры страницы"),

@@ -1,6 +1,6 @@
 #include "mainwindow/Application.h"
 
-#include "mainwindow/Skin.h"
+#include "controls/Skin.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

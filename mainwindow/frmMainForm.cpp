@@ -4,15 +4,13 @@
 #include "carddata/DataSource.h"
 #include "carddata/MemTable.h"
 #include "cardlist/UFormCardList.h"
-#include "controls/DateEdit.h"
-#include "controls/DropDownList.h"
+#include "controls/Skin.h"
 #include "mainwindow/MdiChild.h"
 #include "mainwindow/UFormAbout.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -34,8 +32,7 @@ MemTable *createCardTable(QObject *owner)
 
 QList<QIcon> imageList()
 {
-    return {QIcon(QStringLiteral(":/icons/person.svg")), QIcon(QStringLiteral(":/icons/group.svg")),
-            QIcon(QStringLiteral(":/icons/door.svg"))};
+    return {Skin::icon(u"person"), Skin::icon(u"group"), Skin::icon(u"door")};
 }
 
 // Tab widths follow the strip: (width - 100) / n, truncated toward zero, at most 200 pixels.
@@ -83,7 +80,7 @@ TfrmMain::TfrmMain(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Кельвора"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/kelvora.svg")));
+    setWindowIcon(Skin::icon(u"kelvora"));
     // The restored size: client area 672 x 443 at the top left of the screen.
     resize(672, 443);
     move(0, 0);
@@ -218,12 +215,10 @@ void TfrmMain::FormCreate()
 
 void TfrmMain::Action2Execute()
 {
-    for (int i = 0; i < pnlWindows->pageCount(); ++i) {
-        if (pnlWindows->imageIndex(i) == 1) {
-            pnlWindows->setActivePageIndex(i);
-            pnlWindowsChange();
-            return;
-        }
+    if (const int tab = findWindowTab(WindowKind::CardList); tab >= 0) {
+        pnlWindows->setActivePageIndex(tab);
+        pnlWindowsChange();
+        return;
     }
     // The window shows itself and adds its list tab as it is created; it does not become the
     // selected tab.
@@ -237,13 +232,22 @@ void TfrmMain::Action6Execute()
         frmAbout->exec();
 }
 
+int TfrmMain::findWindowTab(WindowKind kind, std::optional<int> tag) const
+{
+    for (int i = 0; i < pnlWindows->pageCount(); ++i) {
+        if (pnlWindows->imageIndex(i) == int(kind) && (!tag || pnlWindows->tag(i) == *tag))
+            return i;
+    }
+    return -1;
+}
+
 void TfrmMain::pnlWindowsChange()
 {
     const int active = pnlWindows->activePageIndex();
     if (active < 0)
         return;
-    switch (pnlWindows->imageIndex(active)) {
-    case 0: {
+    switch (WindowKind(pnlWindows->imageIndex(active))) {
+    case WindowKind::PersonalCard: {
         // Every child with the tab's tag is asked to come forward, in the child list's order.
         const int tag = pnlWindows->tag(active);
         const QList<QMdiSubWindow *> children = MdiArea->subWindowList(QMdiArea::CreationOrder);
@@ -254,7 +258,7 @@ void TfrmMain::pnlWindowsChange()
         }
         break;
     }
-    case 1:
+    case WindowKind::CardList:
         if (frmViewPersonsList)
             MdiArea->setActiveSubWindow(frmViewPersonsList);
         break;
@@ -277,7 +281,7 @@ void TfrmMain::pnlWindowsCloseBtnClick(int tabIndex, bool *canClose, TabCloseAct
 {
     // Window tabs have no close button, so this request does not arise; were it to, the list
     // window would close, its own close handler taking its tab away.
-    if (pnlWindows->imageIndex(tabIndex) != 1 || !frmViewPersonsList)
+    if (pnlWindows->imageIndex(tabIndex) != int(WindowKind::CardList) || !frmViewPersonsList)
         return;
     bool mayClose = true;
     frmViewPersonsList->FormCloseQuery(mayClose);
@@ -375,16 +379,5 @@ CardFilterInputs TfrmMain::cardFilterInputs() const
 {
     // The filter reads the card list window only while it exists; without it every row passes.
     const TfrmViewPersonsList *list = frmViewPersonsList;
-    if (!list)
-        return {};
-    CardFilterInputs in;
-    in.byName = list->filterActive(TfrmViewPersonsList::ByName);
-    in.byBirthDate = list->filterActive(TfrmViewPersonsList::ByBorn);
-    in.byCitizenship = list->filterActive(TfrmViewPersonsList::ByGragdanstvo);
-    in.searchText = list->edtFamily->text();
-    in.exactDate = list->edtDateBorn->date();
-    in.fromDate = list->edtDateBornFrom->date();
-    in.toDate = list->edtDateBornTo->date();
-    in.citizenship = list->cmbGragdanstvo->currentText();
-    return in;
+    return list ? list->filterInputs() : CardFilterInputs{};
 }

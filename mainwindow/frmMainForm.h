@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <optional>
+
 class DataSource;
 class MemField;
 class MemTable;
@@ -17,6 +19,10 @@ class QMdiSubWindow;
 class QMenu;
 class QStatusBar;
 class QToolBar;
+
+// The kinds of child window. Each is also the image index of the window's tab on the strip, in
+// ImageList1: a card shows one person, the list a group.
+enum class WindowKind : int { PersonalCard = 0, CardList = 1 };
 
 // The main window: the frame of the multi-document interface, owner of the card table, the
 // actions of the menu bar and the tool bar, and the window tab strip that holds one tab per open
@@ -35,7 +41,8 @@ public:
     PageTabBar *const pnlWindows;
     QStatusBar *const sStatusBar1;
 
-    // The image list of the bars and the strip: 0 one person, 1 a group, 2 an open door.
+    // The image list of the bars and the strip: 0 one person, 1 a group (as WindowKind), 2 an
+    // open door.
     const QList<QIcon> ImageList1;
 
     QAction *const Action9;
@@ -55,6 +62,9 @@ public:
 
     void Action2Execute();
     void Action6Execute();
+
+    // The strip's tab of a window of this kind (with this tag, when one is given), or -1.
+    int findWindowTab(WindowKind kind, std::optional<int> tag = std::nullopt) const;
 
     // The window tab strip's handlers; other windows call the first two directly.
     void pnlWindowsChange();

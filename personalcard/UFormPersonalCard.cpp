@@ -7,6 +7,7 @@
 #include "controls/DateEdit.h"
 #include "controls/EditColours.h"
 #include "controls/PageControl.h"
+#include "controls/Skin.h"
 #include "mainwindow/frmMainForm.h"
 
 #include <QCloseEvent>
@@ -60,7 +61,7 @@ QToolButton *documentButton(QWidget *parent, const char *name, const char *icon,
     auto *button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setFixedSize(40, 40);
-    button->setIcon(QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(icon)));
+    button->setIcon(Skin::icon(QString::fromLatin1(icon)));
     button->setIconSize(QSize(iconSize, iconSize));
     button->setAutoRaise(true);
     return button;
@@ -120,10 +121,10 @@ TfrmPersonalCard::TfrmPersonalCard(QMdiArea *area)
     , sSplitter1(new QSplitter(Qt::Horizontal))
     , sGroupBox1(groupBox(QStringLiteral("Доступные документы"), "sGroupBox1"))
     , sPanel2(panel("sPanel2"))
-    , sSpeedButton1(documentButton(sPanel2, "sSpeedButton1", "plus.svg", 32))
-    , sSpeedButton2(documentButton(sPanel2, "sSpeedButton2", "scanner.svg", 32))
-    , sSpeedButton3(documentButton(sPanel2, "sSpeedButton3", "cross.svg", 24))
-    , sSpeedButton4(documentButton(sPanel2, "sSpeedButton4", "printer.svg", 24))
+    , sSpeedButton1(documentButton(sPanel2, "sSpeedButton1", "plus", 32))
+    , sSpeedButton2(documentButton(sPanel2, "sSpeedButton2", "scanner", 32))
+    , sSpeedButton3(documentButton(sPanel2, "sSpeedButton3", "cross", 24))
+    , sSpeedButton4(documentButton(sPanel2, "sSpeedButton4", "printer", 24))
     , TblPhotos(createDocumentList(this))
     , DataPhotos(new DataSource(this))
     , DBGridEh1(new DataGrid)
@@ -131,7 +132,7 @@ TfrmPersonalCard::TfrmPersonalCard(QMdiArea *area)
 {
     setObjectName(QStringLiteral("frmPersonalCard"));
     setWindowTitle(QStringLiteral("Персональна карточка"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/person.svg")));
+    setWindowIcon(Skin::icon(u"person"));
 
     // The text edits carry their own names until a card is opened in them.
     for (QLineEdit *edit :
@@ -266,13 +267,8 @@ void TfrmPersonalCard::FormClose()
 {
     // The window frees itself once closed (WA_DeleteOnClose); its tab goes now. The strip's
     // widths stay as they are until the next recomputation.
-    PageTabBar *strip = frmMain->pnlWindows;
-    for (int i = 0; i < strip->pageCount(); ++i) {
-        if (strip->imageIndex(i) == 0 && strip->tag(i) == Tag) {
-            strip->removePage(i);
-            break;
-        }
-    }
+    if (const int tab = frmMain->findWindowTab(WindowKind::PersonalCard, Tag); tab >= 0)
+        frmMain->pnlWindows->removePage(tab);
 }
 
 void OpenPersonalCard()
@@ -284,12 +280,10 @@ void OpenPersonalCard()
     const int id = table->fieldByName(u"ID")->asInteger();
 
     PageTabBar *strip = frmMain->pnlWindows;
-    for (int i = 0; i < strip->pageCount(); ++i) {
-        if (strip->imageIndex(i) == 0 && strip->tag(i) == id) {
-            strip->setActivePageIndex(i);
-            frmMain->pnlWindowsChange();
-            return;
-        }
+    if (const int open = frmMain->findWindowTab(WindowKind::PersonalCard, id); open >= 0) {
+        strip->setActivePageIndex(open);
+        frmMain->pnlWindowsChange();
+        return;
     }
 
     auto *card = new TfrmPersonalCard(frmMain->MdiArea);
@@ -308,7 +302,7 @@ void OpenPersonalCard()
     card->setWindowTitle(CardTable::fullName(family, name, secName));
     card->show();
 
-    const int tab = strip->addPage(card->windowTitle(), 0, card->Tag);
+    const int tab = strip->addPage(card->windowTitle(), int(WindowKind::PersonalCard), card->Tag);
     strip->setUseCloseBtn(tab, false);
     strip->setActivePageIndex(tab);
     frmMain->pnlWindowsChange();

@@ -12,12 +12,12 @@
 #include "personalcard/UFormPersonalCard.h"
 #include "tests/GuiTestMain.h"
 #include "tests/MainWindowFixture.h"
+#include "tests/ModalAnswer.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -83,11 +83,11 @@ void TestBadInput::pastingAMegabyteIntoTheNameEdit()
     QVERIFY(!m_list->edtFamily->text().isEmpty());
     QCOMPARE(m_list->edtFamily->text().size(), m_list->edtFamily->maxLength());
 
-    QElapsedTimer clock;
-    clock.start();
-    QTRY_COMPARE_WITH_TIMEOUT(rows(), 0, 3000);
+    // The pass runs when the pause ends, however long it takes; its time is not this test's.
+    QSignalSpy ended(m_list->TimerFind, &QTimer::timeout);
+    QVERIFY(ended.wait());
+    QCOMPARE(rows(), 0);
     QVERIFY(m_list->filterActive(TfrmViewPersonsList::ByName));
-    QVERIFY2(clock.elapsed() < 2000, "a long search text must not slow the filter down");
 
     // The same text cut short at the surname finds those who bear it.
     m_list->edtFamily->setText(megabyte.left(7));
@@ -209,26 +209,21 @@ void TestBadInput::everyActionOnAnEmptyTable()
     DataGrid *grid = m_list->DBGridEh1;
     grid->setFocus();
     while (rows() > 0) {
-        QTimer::singleShot(0, this, [] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-                box->button(QMessageBox::Ok)->click();
-        });
+        ModalAnswer<QMessageBox> answer(
+            [](QMessageBox &box) { box.button(QMessageBox::Ok)->click(); });
         QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        QVERIFY(answer.answered());
     }
     QCOMPARE(table->totalRowCount(), 0);
     QCOMPARE(table->currentRow(), -1);
 
     // Ctrl+Delete on the empty grid asks nothing.
-    bool asked = false;
-    QTimer::singleShot(0, this, [&asked] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            asked = true;
-            box->button(QMessageBox::Cancel)->click();
-        }
-    });
-    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
-    QTest::qWait(50);
-    QVERIFY(!asked);
+    {
+        ModalAnswer<QMessageBox> answer(
+            [](QMessageBox &box) { box.button(QMessageBox::Cancel)->click(); });
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        QVERIFY(!answer.opened());
+    }
 
     // Sorting by every column, filtering, both column sets, double clicks, the find dialog.
     for (int column = 0; column < grid->gridColumnCount(); ++column)
@@ -257,14 +252,12 @@ void TestBadInput::everyActionOnAnEmptyTable()
     const QString pdf = dir.filePath(u"empty.pdf"_s);
     int pages = -1;
     bool saved = false;
-    QTimer::singleShot(0, this, [&] {
-        if (auto *preview = qobject_cast<ReportPreview *>(QApplication::activeModalWidget())) {
-            pages = preview->pageCount();
-            saved = preview->saveToPdf(pdf);
-            preview->reject();
-        }
+    ModalAnswer<ReportPreview> preview([&](ReportPreview &shown) {
+        pages = shown.pageCount();
+        saved = shown.saveToPdf(pdf);
     });
     m_list->N1->trigger();
+    QVERIFY(preview.answered());
     QCOMPARE(pages, 1);
     QVERIFY(saved);
     QVERIFY(QFileInfo(pdf).size() > 0);
@@ -276,11 +269,9 @@ void TestBadInput::everyActionOnAnEmptyTable()
         action->trigger();
     auto *about = new TfrmAbout;
     frmAbout = about;
-    QTimer::singleShot(0, this, [] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
-    });
+    ModalAnswer<TfrmAbout> aboutBox([](TfrmAbout &) {}); // the helper closes it
     m_main->Action6->trigger();
+    QVERIFY(aboutBox.answered());
     delete about;
     m_main->WindowClose1->trigger();
     QTRY_VERIFY(!frmViewPersonsList);

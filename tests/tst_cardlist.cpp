@@ -9,11 +9,11 @@
 #include "mainwindow/frmMainForm.h"
 #include "tests/GuiTestMain.h"
 #include "tests/MainWindowFixture.h"
+#include "tests/ModalAnswer.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -31,14 +31,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void typeText(QWidget *widget, const QString &text, int pauseMs = 0)
+void typeText(QWidget *widget, const QString &text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (i > 0 && pauseMs > 0)
-            QTest::qWait(pauseMs);
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(text[i]),
-                            Qt::NoModifier);
-    }
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
 } // namespace
@@ -176,21 +172,26 @@ void TestCardList::openingAgainBringsTheSameWindowForward()
 
 void TestCardList::typingFiltersOnceAfterThePause()
 {
+    QTimer *pause = m_list->TimerFind;
     m_list->edtFamily->setFocus();
-    QElapsedTimer clock;
-    clock.start();
-    typeText(m_list->edtFamily, u"иван"_s, 100);
-    const qint64 lastKey = clock.elapsed();
+    typeText(m_list->edtFamily, u"и"_s);
+    QVERIFY(pause->isActive());
+    // Once part of the pause has gone by, the next keys start it again from the full length.
+    QTRY_VERIFY(pause->remainingTime() <= pause->interval() - 100);
+    QCOMPARE(m_passes, 0);
+    const int left = pause->remainingTime();
+    typeText(m_list->edtFamily, u"ван"_s);
+    QVERIFY2(pause->remainingTime() > left, qPrintable(QString::number(left)));
     QCOMPARE(m_list->edtFamily->text(), u"иван"_s);
     QCOMPARE(rows(), 10001);
-    QTest::qWait(300);
     QCOMPARE(m_passes, 0); // still waiting for the pause to end
-    QTRY_COMPARE_WITH_TIMEOUT(rows(), 500, 2000);
-    QVERIFY(clock.elapsed() - lastKey >= 500);
+
+    QSignalSpy ended(pause, &QTimer::timeout);
+    QVERIFY(ended.wait());
+    QCOMPARE(rows(), 500);
     QCOMPARE(m_passes, 1);
     QVERIFY(m_list->filterActive(TfrmViewPersonsList::ByName));
-    QTest::qWait(600);
-    QCOMPARE(m_passes, 1);
+    QVERIFY(!pause->isActive()); // nothing more to come
 }
 
 void TestCardList::filterFlags_data()
@@ -274,7 +275,7 @@ void TestCardList::clearButtonsFilterAtOnce()
     QCOMPARE(m_list->edtFamily->text(), QString());
     QCOMPARE(rows(), 10001);
     QVERIFY(!m_list->filterActive(TfrmViewPersonsList::ByName));
-    QTest::qWait(700);
+    QVERIFY(!m_list->TimerFind->isActive()); // no delayed pass left to come
     QCOMPARE(m_passes, 2);
 
     // Clearing what is empty already still filters again.
@@ -294,8 +295,7 @@ void TestCardList::clearButtonsFilterAtOnce()
     QTest::mouseClick(m_list->sSpeedButton7, Qt::LeftButton);
     QCOMPARE(m_list->cmbGragdanstvo->currentIndex(), 0);
     QCOMPARE(m_passes, before + 1);
-    QTest::qWait(700);
-    QCOMPARE(m_passes, before + 1);
+    QVERIFY(!m_list->TimerFind->isActive());
 }
 
 void TestCardList::tabCloseButtonClearsItsFilterAndKeepsTheTab()
@@ -318,9 +318,7 @@ void TestCardList::tabCloseButtonClearsItsFilterAndKeepsTheTab()
     QVERIFY(!m_list->filterActive(TfrmViewPersonsList::ByBorn));
     QCOMPARE(tabs->tabButton(TfrmViewPersonsList::ByBorn, QTabBar::RightSide), nullptr);
     QCOMPARE(rows(), 10001);
-    const int passes = m_passes;
-    QTest::qWait(700);
-    QCOMPARE(m_passes, passes);
+    QVERIFY(!m_list->TimerFind->isActive()); // no delayed pass left to come
 }
 
 // The ways a person chooses a country, each a list of steps on the citizenship list.
@@ -535,13 +533,12 @@ void TestCardList::deletion()
     grid->setCurrentIndex(grid->model()->index(row, 0));
     QCOMPARE(table->currentRow(), row);
     QString asked;
-    QTimer::singleShot(0, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        asked = box->text();
-        box->button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+    ModalAnswer<QMessageBox> answer([&](QMessageBox &box) {
+        asked = box.text();
+        box.button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
     });
     QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    QVERIFY(answer.answered());
     QCOMPARE(asked, u"Delete record?"_s);
     QCOMPARE(table->totalRowCount(), ok ? 10000 : 10001);
     QCOMPARE(rows(), table->rowCount());
@@ -599,13 +596,14 @@ void TestCardList::printButtonMenu()
     QCOMPARE(m_list->N2->text(), u"Печать по странам"_s);
 
     // A press anywhere on the button drops the menu just below it, at its left edge.
-    QTimer::singleShot(100, this, [&] {
-        QMenu *menu = m_list->mnuPrint;
-        QVERIFY(menu->isVisible());
-        QCOMPARE(menu->pos(), button->mapToGlobal(QPoint(0, button->height())));
-        menu->close();
+    const QPoint below = button->mapToGlobal(QPoint(0, button->height()));
+    ModalAnswer<QMenu> menu([below, expected = m_list->mnuPrint](QMenu &shown) {
+        QCOMPARE(&shown, expected);
+        QCOMPARE(shown.pos(), below);
     });
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10));
+    QVERIFY(menu.answered());
+    QVERIFY(!m_list->mnuPrint->isVisible());
 }
 
 KELVORA_GUI_TEST_MAIN(TestCardList)

@@ -10,11 +10,11 @@
 #include "controls/MultiTitleHeader.h"
 #include "tests/CardTableFixture.h"
 #include "tests/GuiTestMain.h"
+#include "tests/ModalAnswer.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QHelpEvent>
 #include <QImage>
@@ -31,9 +31,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <functional>
-#include <limits>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -148,34 +146,6 @@ struct GridFixture
     DataGrid grid;
     QAbstractItemModelTester tester{grid.model(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest};
-};
-
-// Answers the next modal message box with the button, noting its title and text.
-struct MessageBoxAnswer
-{
-    void arm(QMessageBox::StandardButton button)
-    {
-        QTimer::singleShot(0, [this, button] { answer(button, 100); });
-    }
-
-    void answer(QMessageBox::StandardButton button, int triesLeft)
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box) {
-            if (triesLeft > 0)
-                QTimer::singleShot(10,
-                                   [this, button, triesLeft] { answer(button, triesLeft - 1); });
-            return;
-        }
-        shown = true;
-        title = box->windowTitle();
-        text = box->text();
-        box->button(button)->click();
-    }
-
-    bool shown = false;
-    QString title;
-    QString text;
 };
 
 void typeText(QWidget *widget, const QString &text)
@@ -703,17 +673,22 @@ void TestDataGrid::ctrlDelete()
     f.table.setCurrentRow(row);
 
     QSignalSpy moves(&f.table, &MemTable::currentRowChanged);
-    MessageBoxAnswer answer;
-    answer.arm(ok ? QMessageBox::Ok : QMessageBox::Cancel);
+    QString title;
+    QString text;
+    ModalAnswer<QMessageBox> answer([&](QMessageBox &box) {
+        title = box.windowTitle();
+        text = box.text();
+        box.button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+    });
     QTest::keyClick(&f.grid, Qt::Key_Delete, Qt::ControlModifier);
-    QVERIFY(answer.shown);
+    QVERIFY(answer.answered());
     // The view's own cursor move during the removal does not reach the table: the table's
     // cursor goes straight to its new row.
     QCOMPARE(moves.size(), ok ? 1 : 0);
     if (ok)
         QCOMPARE(moves.at(0).at(0).toInt(), currentAfter);
-    QCOMPARE(answer.title, u"Подтверждение"_s);
-    QCOMPARE(answer.text, u"Delete record?"_s);
+    QCOMPARE(title, u"Подтверждение"_s);
+    QCOMPARE(text, u"Delete record?"_s);
 
     QCOMPARE(f.table.rowCount(), ok ? 3 : 4);
     QCOMPARE(f.table.currentRow(), currentAfter);
@@ -728,11 +703,9 @@ void TestDataGrid::ctrlDeleteOnEmptyGrid()
     QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
     f.filterTo([](const QString &) { return false; });
 
-    MessageBoxAnswer answer;
-    answer.arm(QMessageBox::Ok);
+    ModalAnswer<QMessageBox> answer([](QMessageBox &box) { box.button(QMessageBox::Ok)->click(); });
     QTest::keyClick(&f.grid, Qt::Key_Delete, Qt::ControlModifier);
-    QTest::qWait(50);
-    QVERIFY(!answer.shown);
+    QVERIFY(!answer.opened());
     f.table.setFiltered(false);
     QCOMPARE(f.table.rowCount(), 4);
 }
@@ -945,55 +918,42 @@ void TestDataGrid::gridKeysWinOverWindowShortcuts()
 
 void TestDataGrid::millionRows()
 {
-    QElapsedTimer clock;
-    clock.start();
+    // What a million rows cost in time is the benchmark's to measure; here, that the grid's work
+    // follows the rows in view, not the rows in the table.
     CardGrid card(1000000);
-    const qint64 populate = clock.elapsed();
     card.grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card.grid));
 
     // Setting the source resets the model; the first paint asks only for the rows in view.
     card.fullNameTexts = 0;
-    clock.restart();
     card.grid.setDataSource(&card.source);
     card.grid.viewport()->repaint();
-    const qint64 firstPaint = clock.elapsed();
     const int rowsInView = card.grid.viewport()->height() / card.grid.rowHeight(0) + 2;
     QCOMPARE(card.grid.model()->rowCount(), 1000000);
     QVERIFY2(card.fullNameTexts <= 2 * rowsInView, qPrintable(QString::number(card.fullNameTexts)));
 
     card.fullNameTexts = 0;
-    clock.restart();
     card.grid.scrollToBottom();
     card.grid.viewport()->repaint();
-    const qint64 scrollToEnd = clock.elapsed();
     QVERIFY2(card.fullNameTexts <= 2 * rowsInView, qPrintable(QString::number(card.fullNameTexts)));
     QVERIFY(card.grid.indexAt(QPoint(5, card.grid.viewport()->height() - 3)).row() > 999900);
 
     // Jumping the cursor to the last row, as Ctrl+End does.
-    clock.restart();
+    card.fullNameTexts = 0;
     QTest::keyClick(&card.grid, Qt::Key_End, Qt::ControlModifier);
     card.grid.viewport()->repaint();
-    const qint64 toLastRow = clock.elapsed();
     QCOMPARE(card.table.currentRow(), 999999);
+    QVERIFY2(card.fullNameTexts <= 2 * rowsInView, qPrintable(QString::number(card.fullNameTexts)));
 
     // A filtering pass over all rows and the refresh that follows.
     MemField *secName = card.table.fieldByName(u"SEC_NAME");
     card.table.setOnFilterRecord(
         [secName](MemTable &, bool &accept) { accept = secName->asStringView().endsWith(u'7'); });
-    clock.restart();
+    card.fullNameTexts = 0;
     card.table.setFiltered(true);
     card.grid.viewport()->repaint();
-    const qint64 filterAndPaint = clock.elapsed();
     QCOMPARE(card.grid.model()->rowCount(), 100000);
-
-    qInfo("1,000,000 rows: populate %lld ms, reset + first paint %lld ms, scroll to end %lld ms, "
-          "Ctrl+End %lld ms, filter + paint %lld ms",
-          populate, firstPaint, scrollToEnd, toLastRow, filterAndPaint);
-    // Generous bounds, far above what was measured: they catch work per row, not a slow machine.
-    QVERIFY(firstPaint < 1000);
-    QVERIFY(scrollToEnd < 1000);
-    QVERIFY(toLastRow < 1000);
+    QVERIFY2(card.fullNameTexts <= 2 * rowsInView, qPrintable(QString::number(card.fullNameTexts)));
 }
 
 void TestDataGrid::filterAndRefreshAtDemoSize()
@@ -1009,20 +969,16 @@ void TestDataGrid::filterAndRefreshAtDemoSize()
             = family->asFoldedView().contains(u"петрова") && secName->asStringView().contains(u'1');
     });
 
-    // The best of a few passes, so that another process on the machine does not decide.
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (int pass = 0; pass < 3; ++pass) {
-        QElapsedTimer clock;
-        clock.start();
-        card.table.setFiltered(false);
-        card.table.setFiltered(true);
-        card.grid.viewport()->repaint();
-        best = std::min(best, clock.elapsed());
-    }
+    // Its time is the benchmark's (the list window's filtering with the repaint); here, that the
+    // repaint after a pass builds texts only for the rows in view.
+    const int rowsInView = card.grid.viewport()->height() / card.grid.rowHeight(0) + 2;
+    card.fullNameTexts = 0;
+    card.table.setFiltered(false);
+    card.table.setFiltered(true);
+    card.grid.viewport()->repaint();
     QVERIFY(card.grid.model()->rowCount() > 0);
     QVERIFY(card.grid.model()->rowCount() < 10001);
-    qInfo("10001 rows: filter off and on + paint %lld ms", best);
-    QVERIFY(best < 50);
+    QVERIFY2(card.fullNameTexts <= 2 * rowsInView, qPrintable(QString::number(card.fullNameTexts)));
 }
 
 KELVORA_GUI_TEST_MAIN(TestDataGrid)

@@ -564,9 +564,9 @@ void TestDateEdit::clickElsewhereLeavesTheDate()
     QVERIFY(openCalendar(*edit));
     QTest::mousePress(calendarButton(*edit), Qt::LeftButton);
     QTRY_VERIFY(!calendar->isVisible());
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     QTest::mouseRelease(calendarButton(*edit), Qt::LeftButton);
-    QTest::qWait(50);
+    QCoreApplication::processEvents(); // whatever the release left queued
     QVERIFY(!calendar->isVisible());
     QCOMPARE(changed.count(), 0);
 }

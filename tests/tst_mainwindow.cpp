@@ -1,8 +1,11 @@
 #include "carddata/MemTable.h"
+#include "cardlist/UFormCardList.h"
 #include "mainwindow/MdiChild.h"
 #include "mainwindow/UFormAbout.h"
 #include "mainwindow/frmMainForm.h"
+#include "personalcard/UFormPersonalCard.h"
 #include "tests/GuiTestMain.h"
+#include "tests/ModalAnswer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -267,10 +270,10 @@ void TestMainWindow::tabWidthRule_data()
 
     QTest::newRow("1280, 1: capped") << 1280 << 1 << 200;
     QTest::newRow("1280, 10") << 1280 << 10 << 118;
-    QTest::newRow("600, 3") << 600 << 3 << 166;
+    QTest::newRow("600, 3") << 600 << 3 << 166; // 166.7 cut, not rounded
     QTest::newRow("1000, 6") << 1000 << 6 << 150;
     QTest::newRow("100") << 100 << 4 << 0;
-    QTest::newRow("truncated toward zero") << 103 << 4 << 0;
+    // Truncating and flooring differ only below zero, where the width is taken as 0 either way.
     QTest::newRow("negative becomes 0") << 60 << 3 << 0;
 }
 
@@ -361,13 +364,19 @@ void TestMainWindow::tabClickActivatesItsWindowEvenWhenSelected()
 
 void TestMainWindow::windowTabsShowNoCloseButtons()
 {
+    // The tabs the real windows add for themselves: the list's, and a card's opened from it.
     TfrmMain &main = *m_main;
-    openChild(main, 1);
-    openChild(main, 2);
-    QVERIFY(main.pnlWindows->showCloseBtns());
-    for (int i = 0; i < main.pnlWindows->pageCount(); ++i) {
-        QVERIFY(!main.pnlWindows->useCloseBtn(i));
-        QCOMPARE(main.pnlWindows->tabButton(i, QTabBar::RightSide), nullptr);
+    main.Action2->trigger();
+    QVERIFY(frmViewPersonsList);
+    main.TblCardList->setCurrentRow(0);
+    OpenPersonalCard();
+    PageTabBar *strip = main.pnlWindows;
+    QCOMPARE(strip->pageCount(), 2);
+    QVERIFY(strip->showCloseBtns()); // the strip would show them; each tab says no
+    for (int i = 0; i < strip->pageCount(); ++i) {
+        QVERIFY(!strip->useCloseBtn(i));
+        QCOMPARE(strip->tabButton(i, QTabBar::LeftSide), nullptr);
+        QCOMPARE(strip->tabButton(i, QTabBar::RightSide), nullptr);
     }
 }
 
@@ -385,27 +394,26 @@ void TestMainWindow::aboutBox()
     // Each round opens the box through the menu action, tries keys and ends it one way.
     enum class End { Ok, Enter, CloseBox };
     for (const End end : {End::Ok, End::Enter, End::CloseBox}) {
-        bool checked = false;
-        QTimer::singleShot(0, this, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            QCOMPARE(modal, &about);
-            QTest::keyClick(modal, Qt::Key_Escape);
+        ModalAnswer<TfrmAbout> answer([&](TfrmAbout &modal) {
+            QCOMPARE(&modal, &about);
+            QTest::keyClick(&modal, Qt::Key_Escape);
             QVERIFY(about.isVisible()); // Escape does not dismiss it
-            checked = true;
             switch (end) {
             case End::Ok:
                 QTest::mouseClick(about.OKButton, Qt::LeftButton);
                 break;
             case End::Enter:
-                QTest::keyClick(modal, Qt::Key_Return);
+                QTest::keyClick(&modal, Qt::Key_Return);
                 break;
             case End::CloseBox:
-                modal->close();
+                modal.close();
                 break;
             }
+            // Each way ends the box by itself, before the helper would.
+            QVERIFY(modal.isHidden());
         });
         m_main->Action6->trigger();
-        QVERIFY(checked);
+        QVERIFY(answer.answered());
         QVERIFY(about.isHidden());
         QVERIFY(frmAbout); // reused, not freed
     }

@@ -7,6 +7,7 @@
 #include "personalcard/UFormPersonalCard.h"
 #include "tests/GuiTestMain.h"
 #include "tests/MainWindowFixture.h"
+#include "tests/ModalAnswer.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -306,12 +307,9 @@ void TestPersonalCard::cardIsASnapshot()
     m_main->MdiArea->setActiveSubWindow(frmViewPersonsList);
     DataGrid *grid = frmViewPersonsList->DBGridEh1;
     grid->setCurrentIndex(grid->model()->index(2, 0));
-    QTimer::singleShot(0, this, [] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        box->button(QMessageBox::Ok)->click();
-    });
+    ModalAnswer<QMessageBox> answer([](QMessageBox &box) { box.button(QMessageBox::Ok)->click(); });
     QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    QVERIFY(answer.answered());
     QCOMPARE(m_main->TblCardList->totalRowCount(), 10000);
     QCOMPARE(card->edtFamily->text(), u"Иванова"_s);
     QCOMPARE(card->edtSecName->text(), u"2"_s);

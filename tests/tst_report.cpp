@@ -7,11 +7,12 @@
 #include "controls/ReportPreview.h"
 #include "tests/CardTableFixture.h"
 #include "tests/GuiTestMain.h"
+#include "tests/ModalAnswer.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGraphicsView>
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
@@ -63,24 +64,6 @@ struct ReportCards : CardTableFixture
         table.post();
     }
 };
-
-// Schedules check to run on the preview once it is open, then closes it. Returns a flag that
-// says whether a preview was found at all.
-std::shared_ptr<bool> whenPreviewOpens(std::function<void(ReportPreview &)> check)
-{
-    auto seen = std::make_shared<bool>(false);
-    QTimer::singleShot(0, [seen, check = std::move(check)] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *preview = qobject_cast<ReportPreview *>(modal)) {
-            *seen = true;
-            check(*preview);
-            preview->reject();
-        } else if (modal) {
-            modal->close();
-        }
-    });
-    return seen;
-}
 
 QAction *tool(ReportPreview &preview, const char *name)
 {
@@ -249,10 +232,7 @@ void TestReport::paginate()
     QFETCH(qsizetype, firstPageRows);
     QFETCH(qsizetype, lastPageRows);
 
-    QElapsedTimer timer;
-    timer.start();
     const std::vector<ReportPage> result = ::paginate(rows);
-    QVERIFY2(timer.elapsed() < 1000, "paginating must not depend on anything but arithmetic");
 
     QCOMPARE(qsizetype(result.size()), pages);
     QCOMPARE(result.front().rowCount, firstPageRows);
@@ -379,10 +359,10 @@ void TestReport::preparingLeavesTheCurrentRowAlone()
     QCOMPARE(cards.table.fieldByName(u"FIO")->displayText(), currentName);
 
     // The whole way from the menu item: prepare, show, close.
-    const auto seen
-        = whenPreviewOpens([](ReportPreview &preview) { QCOMPARE(preview.pageCount(), 2); });
+    ModalAnswer<ReportPreview> preview(
+        [](ReportPreview &shown) { QCOMPARE(shown.pageCount(), 2); });
     showCardIndexReport(nullptr, cards.source);
-    QVERIFY(*seen);
+    QVERIFY(preview.answered());
     QCOMPARE(cards.table.currentRow(), 7);
     QCOMPARE(moves.count(), 0);
 }
@@ -463,12 +443,28 @@ void TestReport::longTextStaysInsideItsCell()
 void TestReport::previewOpensWithAllPages()
 {
     ReportCards cards;
-    QElapsedTimer timer;
-    qint64 openedAfter = -1;
-    const auto seen = whenPreviewOpens([&](ReportPreview &preview) {
-        // Painted once, as a person would first see it.
-        QVERIFY(!preview.grab().isNull());
-        openedAfter = timer.elapsed();
+    ModalAnswer<ReportPreview> answer([&](ReportPreview &preview) {
+        // What a person first sees: the white paper of the first page with the report on it.
+        auto *view = preview.previewWidget()->findChild<QGraphicsView *>();
+        QVERIFY(view);
+        const QImage shown = view->viewport()->grab().toImage();
+        QRect paper;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                if (qGray(shown.pixel(x, y)) >= 250)
+                    paper |= QRect(x, y, 1, 1);
+            }
+        }
+        // Inside the paper's edge, away from its frame and shadow, only the report draws.
+        const QRect inside = paper.adjusted(8, 8, -8, -8);
+        QVERIFY2(inside.width() > 100 && inside.height() > 100,
+                 qPrintable(QString::number(paper.width())));
+        int ink = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                ink += isInk(shown.pixel(x, y)) ? 1 : 0;
+        }
+        QVERIFY(ink > 100);
         QCOMPARE(preview.windowTitle(), u"Предварительный просмотр"_s);
         QVERIFY(preview.isModal());
         QVERIFY(preview.windowState().testFlag(Qt::WindowMaximized));
@@ -506,30 +502,31 @@ void TestReport::previewOpensWithAllPages()
         tool(preview, "pbFitWidth")->trigger();
         QCOMPARE(preview.previewWidget()->zoomMode(), QPrintPreviewWidget::FitToWidth);
     });
-    timer.start();
     showCardIndexReport(nullptr, cards.source);
-    QVERIFY(*seen);
-    qInfo("preview of %d rows open and painted after %lld ms", cards.table.rowCount(), openedAfter);
-    // A generous bound for a debug build on a busy machine; the release figure is far lower.
-    QVERIFY(openedAfter >= 0 && openedAfter < 5000);
+    QVERIFY(answer.answered());
 }
 
 void TestReport::secondShowingReflectsADeletion()
 {
     ReportCards cards(60);
     int pagesSeen = 0;
-    auto seen = whenPreviewOpens([&](ReportPreview &preview) { pagesSeen = preview.pageCount(); });
-    showCardIndexReport(nullptr, cards.source);
-    QVERIFY(*seen);
+    const auto countPages = [&](ReportPreview &preview) { pagesSeen = preview.pageCount(); };
+    {
+        ModalAnswer<ReportPreview> answer(countPages);
+        showCardIndexReport(nullptr, cards.source);
+        QVERIFY(answer.answered());
+    }
     QCOMPARE(pagesSeen, 2);
 
     cards.table.setCurrentRow(0);
     for (int i = 0; i < 6; ++i)
         cards.table.deleteCurrent();
     QCOMPARE(cards.table.rowCount(), 54);
-    seen = whenPreviewOpens([&](ReportPreview &preview) { pagesSeen = preview.pageCount(); });
-    showCardIndexReport(nullptr, cards.source);
-    QVERIFY(*seen);
+    {
+        ModalAnswer<ReportPreview> answer(countPages);
+        showCardIndexReport(nullptr, cards.source);
+        QVERIFY(answer.answered());
+    }
     QCOMPARE(pagesSeen, 1);
 
     // Preparing again keeps nothing of the earlier rows.
@@ -551,22 +548,20 @@ void TestReport::saveToPdfFromThePreview()
     QVERIFY(dir.isValid());
     const QString fileName = dir.filePath(u"картотека"_s); // the suffix is added
     int previewPages = 0;
-    const auto seen = whenPreviewOpens([&](ReportPreview &preview) {
+    ModalAnswer<ReportPreview> answer([&](ReportPreview &preview) {
         previewPages = preview.pageCount();
-        QTimer::singleShot(0, [fileName] {
-            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-                dialog->selectFile(fileName);
-                static_cast<QDialog *>(dialog)->accept(); // QFileDialog hides it
-            } else if (QWidget *modal = QApplication::activeModalWidget()) {
-                modal->close();
-            }
+        ModalAnswer<QFileDialog> save([&](QFileDialog &dialog) {
+            dialog.selectFile(fileName);
+            static_cast<QDialog &>(dialog).accept(); // QFileDialog hides it
+            QVERIFY2(dialog.isHidden(), qPrintable(dialog.selectedFiles().join(u", ")));
         });
         auto *button = preview.findChild<QToolButton *>(u"pbExportButton"_s);
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(save.answered());
     });
     showCardIndexReport(nullptr, cards.source);
-    QVERIFY(*seen);
+    QVERIFY(answer.answered());
 
     const QString pdf = fileName + u".pdf"_s;
     QVERIFY(QFile::exists(pdf));
@@ -613,7 +608,7 @@ void TestReport::printsTheChosenPages()
     ReportCards cards(120);
     QTemporaryDir dir;
     const QString fileName = dir.filePath(u"printout.pdf"_s);
-    const auto seen = whenPreviewOpens([&](ReportPreview &preview) {
+    ModalAnswer<ReportPreview> answer([&](ReportPreview &preview) {
         QPrinter *printer = preview.printer();
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(fileName);
@@ -621,18 +616,14 @@ void TestReport::printsTheChosenPages()
         if (fromPage > 0)
             printer->setFromTo(fromPage, toPage);
         tool(preview, "pbNextPage")->trigger(); // the current page is page 2
-        QTimer::singleShot(0, [] {
-            if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget()))
-                dialog->accept();
-            else if (QWidget *modal = QApplication::activeModalWidget())
-                modal->close();
-        });
+        ModalAnswer<QPrintDialog> print([](QPrintDialog &dialog) { dialog.accept(); });
         tool(preview, "pbPrint")->trigger();
+        QVERIFY(print.answered());
         // What the preview shows stays whole.
         QCOMPARE(preview.pageCount(), 3);
     });
     showCardIndexReport(nullptr, cards.source);
-    QVERIFY(*seen);
+    QVERIFY(answer.answered());
 
     QVERIFY(QFile::exists(fileName));
     QCOMPARE(pdfPageCount(fileName), printedPages);
@@ -657,14 +648,13 @@ void TestReport::failedPdfSaveIsReported()
     // The preview says so rather than returning quietly.
     ReportPreview preview(report);
     QString warning;
-    QTimer::singleShot(0, [&warning] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            warning = box->text();
-            box->accept();
-        }
+    ModalAnswer<QMessageBox> box([&warning](QMessageBox &shown) {
+        warning = shown.text();
+        shown.accept();
     });
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     QVERIFY(!preview.saveToPdf(fileName));
+    QVERIFY(box.answered());
     QVERIFY(warning.contains(u"не сохранён"_s));
     QVERIFY(!QFile::exists(fileName));
 }

@@ -14,6 +14,7 @@
 #include "personalcard/UFormPersonalCard.h"
 #include "tests/GuiTestMain.h"
 #include "tests/MainWindowFixture.h"
+#include "tests/ModalAnswer.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -101,7 +102,6 @@ private:
     QList<TfrmPersonalCard *> cards() const;
     QMdiSubWindow *randomChild();
     void applyPendingFilter();
-    void answerNextBox(QMessageBox::StandardButton button);
 
     std::unique_ptr<TfrmMain> m_main;
     QRandomGenerator m_random;
@@ -134,14 +134,6 @@ void TestStress::applyPendingFilter()
         list()->TimerFindTimer();
 }
 
-void TestStress::answerNextBox(QMessageBox::StandardButton button)
-{
-    QTimer::singleShot(0, this, [button] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-            box->button(button)->click();
-    });
-}
-
 void TestStress::checkInvariants(const char *after)
 {
     const QString where = u"step %1 (%2)"_s.arg(m_step).arg(QString::fromLatin1(after));
@@ -159,7 +151,7 @@ void TestStress::checkInvariants(const char *after)
     QList<int> tabTags;
     int listTabs = 0;
     for (int i = 0; i < strip->pageCount(); ++i) {
-        if (strip->imageIndex(i) == 1)
+        if (strip->imageIndex(i) == int(WindowKind::CardList))
             ++listTabs;
         else
             tabTags << strip->tag(i);
@@ -315,9 +307,12 @@ void TestStress::randomStepsKeepEveryInvariant()
          [&] {
              if (!list() || list()->DBGridEh1->model()->rowCount() == 0)
                  return;
-             answerNextBox(m_random.bounded(4) ? QMessageBox::Ok : QMessageBox::Cancel);
+             const auto button = m_random.bounded(4) ? QMessageBox::Ok : QMessageBox::Cancel;
+             ModalAnswer<QMessageBox> answer(
+                 [button](QMessageBox &box) { box.button(button)->click(); });
              list()->DBGridEh1->setFocus();
              QTest::keyClick(list()->DBGridEh1, Qt::Key_Delete, Qt::ControlModifier);
+             QVERIFY(answer.answered());
          }},
         {"click a window tab", 6,
          [&] {

@@ -1,4 +1,4 @@
-#include "mainwindow/Skin.h"
+#include "controls/Skin.h"
 
 #include <QApplication>
 #include <QFile>
