@@ -22,10 +22,13 @@
 #include <QApplication>
 #include <QCollator>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QLineEdit>
+#include <QPrintPreviewWidget>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <malloc.h>
 
@@ -786,8 +789,107 @@ void BM_ApplyFiltersWindow(benchmark::State &state)
     main.reset();
 }
 
+// The report preview from the card list's menu command to its first page painted on the screen,
+// with the parts: up to the preview widget's request for the pages (reading the rows, making the
+// printer and the window), painting every page for the preview widget and laying them out (up to
+// the window's showing), and the rest up to the first paint.
+class PreviewWatch final : public QObject
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point pagesRequested;
+    Clock::time_point shown;
+    Clock::time_point firstPaint;
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish) {
+            // Polished before it is shown, which is when it asks for the pages.
+            if (auto *preview = qobject_cast<QPrintPreviewWidget *>(watched)) {
+                connect(preview, &QPrintPreviewWidget::paintRequested, this,
+                        [this] { pagesRequested = Clock::now(); });
+                return false;
+            }
+        }
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget)
+            return false;
+        if (event->type() == QEvent::Show && widget->objectName() == u"ReportPreview") {
+            shown = Clock::now();
+        } else if (event->type() == QEvent::Paint && !painted && isPageView(widget)) {
+            painted = true;
+            // Runs once the paint event has been handled.
+            QTimer::singleShot(0, widget, [this, widget] {
+                firstPaint = Clock::now();
+                widget->window()->close();
+            });
+        }
+        return false;
+    }
+
+private:
+    static bool isPageView(const QWidget *widget)
+    {
+        const QWidget *view = widget->parentWidget();
+        return view && qobject_cast<const QGraphicsView *>(view)
+            && qobject_cast<const QPrintPreviewWidget *>(view->parentWidget());
+    }
+};
+
+void BM_ReportPreviewOpen(benchmark::State &state)
+{
+    if (state.range(0) != CardTable::DemoPersonCount) {
+        state.SkipWithError("the window always shows the demo persons");
+        return;
+    }
+    auto main = std::make_unique<TfrmMain>();
+    frmMain = main.get();
+    main->resize(1280, 800);
+    main->show();
+    main->Action2->trigger();
+    TfrmViewPersonsList *list = frmViewPersonsList;
+    QCoreApplication::processEvents();
+    using Seconds = std::chrono::duration<double>;
+    double toRequest = 0;
+    double pages = 0;
+    double rest = 0;
+    for (auto _ : state) {
+        PreviewWatch watch;
+        qApp->installEventFilter(&watch);
+        const auto start = PreviewWatch::Clock::now();
+        list->N1->trigger(); // returns when the preview closes after its first paint
+        qApp->removeEventFilter(&watch);
+        if (!watch.painted) {
+            state.SkipWithError("the preview never painted a page");
+            break;
+        }
+        state.SetIterationTime(Seconds(watch.firstPaint - start).count());
+        toRequest = Seconds(watch.pagesRequested - start).count();
+        pages = Seconds(watch.shown - watch.pagesRequested).count();
+        rest = Seconds(watch.firstPaint - watch.shown).count();
+    }
+    // The parts before the page request, each alone: reading the rows, making the window (and
+    // its printer).
+    const MemTable &table = *main->TblCardList;
+    CardIndexReport report;
+    const double prepare = medianSeconds([&] { report.prepare(table); }, 5);
+    const double window = medianSeconds([&] { ReportPreview preview(report); }, 5);
+    state.counters["ms_prepare"] = prepare * 1000;
+    state.counters["ms_window"] = window * 1000;
+    state.counters["ms_paint_pages"] = (toRequest - prepare - window) * 1000;
+    state.counters["ms_layout"] = pages * 1000;
+    state.counters["ms_to_first_paint"] = rest * 1000;
+    main.reset();
+}
+
 } // namespace
 
+BENCHMARK(BM_ReportPreviewOpen)
+    ->Arg(CardTable::DemoPersonCount)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyFiltersWindow)->Arg(CardTable::DemoPersonCount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportPaginate)
     ->Arg(CardTable::DemoPersonCount)
