@@ -504,9 +504,25 @@ void BM_VectorSortFIO(benchmark::State &state)
         ours.table.sortByField(u"ID");
         ours.table.releaseCaches();
     });
+    // The vector's own first sort makes its keys first.
+    const double theirsFirst = medianSeconds(
+        [&] {
+            QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+            collator.setNumericMode(true);
+            std::vector<QCollatorSortKey> keys;
+            keys.reserve(peer.persons.size());
+            for (const VectorPerson &p : peer.persons)
+                keys.push_back(collator.sortKey(CardTable::fullName(p.family, p.name, p.secName)));
+            order = byId;
+            std::stable_sort(order.begin(), order.end(), [&keys](quint32 a, quint32 b) {
+                return keys[a].compare(keys[b]) < 0;
+            });
+        },
+        runs);
     ours.table.sortByField(u"ID");
     state.counters["ours_faster"] = theirs / oursRepeated;
     state.counters["ours_faster_first"] = theirs / oursFirst;
+    state.counters["ours_faster_first_vs_its_first"] = theirsFirst / oursFirst;
 }
 
 void runProxyFilter(benchmark::State &state, Filter which)

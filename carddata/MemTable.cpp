@@ -6,10 +6,12 @@
 #include <QCollator>
 #include <QHash>
 #include <QLocale>
+#include <QThreadPool>
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <iterator>
+#include <latch>
 #include <limits>
 #include <thread>
 #include <utility>
@@ -535,21 +537,29 @@ std::vector<QCollatorSortKey> collationKeys(const std::vector<QStringView> &text
         // Making a collator costs a few milliseconds: each thread keeps its own.
         thread_local const QCollator collator = makeRussianCollator();
         keys.reserve(to - from);
-        for (size_t i = from; i < to; ++i)
-            keys.push_back(collator.sortKey(texts[i].toString()));
+        for (size_t i = from; i < to; ++i) {
+            // No copy: the text stays where it is while its key is made.
+            const QStringView text = texts[i];
+            keys.push_back(collator.sortKey(
+                QString::fromRawData(reinterpret_cast<const QChar *>(text.utf16()), text.size())));
+        }
     };
-    // Below some tens of thousands of texts a thread costs more than it saves.
-    constexpr size_t TextsPerThread = 20000;
+    // The pool's threads live on between sorts, and so do their collators. Below a few
+    // thousand texts a thread costs more than it saves.
+    constexpr size_t TextsPerThread = 4000;
+    QThreadPool *pool = QThreadPool::globalInstance();
     const size_t threads = std::clamp<size_t>(count / TextsPerThread, 1,
-                                              std::max(1u, std::thread::hardware_concurrency()));
+                                              size_t(std::max(1, pool->maxThreadCount())));
     std::vector<std::vector<QCollatorSortKey>> parts(threads);
-    {
-        std::vector<std::jthread> workers;
-        for (size_t t = 1; t < threads; ++t)
-            workers.emplace_back(keysOf, count * t / threads, count * (t + 1) / threads,
-                                 std::ref(parts[t]));
-        keysOf(0, count / threads, parts[0]);
+    std::latch done(std::ptrdiff_t(threads - 1));
+    for (size_t t = 1; t < threads; ++t) {
+        pool->start([&, t] {
+            keysOf(count * t / threads, count * (t + 1) / threads, parts[t]);
+            done.count_down();
+        });
     }
+    keysOf(0, count / threads, parts[0]);
+    done.wait();
     std::vector<QCollatorSortKey> keys = std::move(parts[0]);
     for (size_t t = 1; t < threads; ++t)
         std::move(parts[t].begin(), parts[t].end(), std::back_inserter(keys));
@@ -612,8 +622,15 @@ const std::vector<quint32> &MemTable::textRanks(const MemField *field) const
         return column.sortRanks;
 
     // The texts of the live rows, by physical record.
-    std::vector<quint32> records(m_order.begin(), m_order.end());
-    std::sort(records.begin(), records.end());
+    std::vector<bool> live(m_physicalRows);
+    for (const quint32 record : m_order)
+        live[record] = true;
+    std::vector<quint32> records;
+    records.reserve(m_order.size());
+    for (quint32 record = 0; record < m_physicalRows; ++record) {
+        if (live[record])
+            records.push_back(record);
+    }
     std::vector<QString> calculated;
     std::vector<QStringView> values(records.size());
     if (field->isCalculated()) {
