@@ -537,13 +537,13 @@ void runProxyFilter(benchmark::State &state, Filter which)
     }
     if (peer.ids() != oursFiltered(rows, which))
         state.SkipWithError("the proxy model and the card filter disagree on the rows");
+    state.counters["rows_shown"] = double(peer.proxy.rowCount());
     CardTableFixture &ours = rig(rows);
     const int runs = rows > 100000 ? 3 : 9;
     const double theirs = medianSeconds([&] { peer.proxy.setInputs(in); }, runs);
     const double oursTime = medianSeconds([&] { ours.applyFilters(in); }, runs);
     ours.applyFilters({});
     peer.proxy.setInputs({});
-    state.counters["rows_shown"] = double(peer.proxy.rowCount());
     state.counters["ours_faster"] = theirs / oursTime;
     state.counters["bytes_per_row"] = peer.bytesPerRow;
 }
