@@ -5,10 +5,12 @@
 #include "carddata/TextRules.h"
 #include "tests/CardTableFixture.h"
 
+#include <QCollator>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -78,6 +80,7 @@ private Q_SLOTS:
     void sortDoesNothingWithoutVisibleRows();
     void sortByCalculatedFieldUsesCollation();
     void sortKeepsUpWithNewRowsAndANewHandler();
+    void sortOfManyRowsMatchesAPlainModel();
     void filterPassReadsColumnsAsTheFieldsDo();
     void filterHookRunsOnlyWhenTheContractSays();
     void deleteCurrent_data();
@@ -549,6 +552,39 @@ void TestCardData::sortKeepsUpWithNewRowsAndANewHandler()
     QVERIFY(t.table.sortByField(u"N"));
     QVERIFY(t.table.sortByField(u"T"));
     QCOMPARE(t.numbers(), QList<int>({3, 5, 2, 1}));
+}
+
+void TestCardData::sortOfManyRowsMatchesAPlainModel()
+{
+    // Enough rows for the collation keys to be made on several threads; the names repeat, so
+    // equal full names must keep their row order. Checked against a plain stable sort.
+    CardTableFixture f(0);
+    QRandomGenerator random(20261212);
+    static const QStringList families{u"Петров"_s, u"петров"_s, u"Ёлкин"_s, u"Ежов"_s, u""_s};
+    QList<std::pair<QString, int>> model;
+    for (int id = 0; id < 12000; ++id) {
+        const QString family = families[random.bounded(families.size())];
+        const QString secName = QString::number(random.bounded(300));
+        f.table.append();
+        f.table.fieldByName(u"ID")->setAsInteger(id);
+        f.table.fieldByName(u"FAMILY")->setAsString(family);
+        f.table.fieldByName(u"SEC_NAME")->setAsString(secName);
+        f.table.post();
+        model.append({CardTable::fullName(family, QString(), secName), id});
+    }
+    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+    collator.setNumericMode(true);
+    std::stable_sort(model.begin(), model.end(), [&](const auto &a, const auto &b) {
+        return collator.compare(a.first, b.first) < 0;
+    });
+    QVERIFY(f.table.sortByField(u"FIO"));
+    QList<int> expected;
+    for (const auto &entry : std::as_const(model))
+        expected << entry.second;
+    QList<int> ids;
+    for (int row = 0; row < f.table.rowCount(); ++row)
+        ids << f.text(row, u"ID").toInt();
+    QCOMPARE(ids, expected);
 }
 
 void TestCardData::filterPassReadsColumnsAsTheFieldsDo()
