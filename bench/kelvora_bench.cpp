@@ -354,7 +354,10 @@ public:
         m_in = in;
         m_from = DayNumber::toDate(in.fromDate);
         m_to = DayNumber::toDate(in.toDate);
-        invalidateFilter();
+        // Not invalidateFilter(): it removes the rows that go one interval at a time, which takes
+        // minutes for a filter that hides every fourth of a million rows. Starting the mapping
+        // afresh is what such a program learns to do.
+        invalidate();
     }
     const std::vector<QCollatorSortKey> *keys = nullptr;
 
@@ -531,19 +534,22 @@ void runProxyFilter(benchmark::State &state, Filter which)
     ProxyPeer &peer = proxyPeer(rows);
     const CardFilterInputs in = inputsFor(which);
     peer.proxy.sort(-1);
-    for (auto _ : state) {
-        peer.proxy.setInputs(in);
-        benchmark::DoNotOptimize(peer.proxy.rowCount());
-    }
+    // The proxy filters when it is next asked for its rows.
+    auto apply = [&](const CardFilterInputs &inputs) {
+        peer.proxy.setInputs(inputs);
+        return peer.proxy.rowCount();
+    };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(apply(in));
     if (peer.ids() != oursFiltered(rows, which))
         state.SkipWithError("the proxy model and the card filter disagree on the rows");
     state.counters["rows_shown"] = double(peer.proxy.rowCount());
     CardTableFixture &ours = rig(rows);
     const int runs = rows > 100000 ? 3 : 9;
-    const double theirs = medianSeconds([&] { peer.proxy.setInputs(in); }, runs);
+    const double theirs = medianSeconds([&] { benchmark::DoNotOptimize(apply(in)); }, runs);
     const double oursTime = medianSeconds([&] { ours.applyFilters(in); }, runs);
     ours.applyFilters({});
-    peer.proxy.setInputs({});
+    apply({});
     state.counters["ours_faster"] = theirs / oursTime;
     state.counters["bytes_per_row"] = peer.bytesPerRow;
 }
@@ -565,18 +571,26 @@ void BM_ProxySortFIO(benchmark::State &state)
 {
     const int rows = static_cast<int>(state.range(0));
     ProxyPeer &peer = proxyPeer(rows);
+    // Asking for the rows makes the proxy build its mapping, so that sort() sorts at once.
     peer.proxy.setInputs({});
+    auto unsort = [&] {
+        peer.proxy.sort(-1);
+        benchmark::DoNotOptimize(peer.proxy.rowCount());
+    };
+    auto sortByFullName = [&] {
+        peer.proxy.sort(PFullName);
+        benchmark::DoNotOptimize(peer.proxy.index(0, 0));
+    };
     for (auto _ : state) {
         state.PauseTiming();
-        peer.proxy.sort(-1);
+        unsort();
         state.ResumeTiming();
-        peer.proxy.sort(PFullName);
+        sortByFullName();
     }
     if (peer.ids() != oursSortedByFio(rows))
         state.SkipWithError("the proxy model and the card table disagree on the order");
     CardTableFixture &ours = rig(rows);
-    const double theirs
-        = medianSeconds([&] { peer.proxy.sort(PFullName); }, 1, [&] { peer.proxy.sort(-1); });
+    const double theirs = medianSeconds(sortByFullName, 1, unsort);
     const double oursTime = medianSeconds([&] { ours.table.sortByField(u"FIO"); }, 3,
                                           [&] { ours.table.sortByField(u"ID"); });
     ours.table.sortByField(u"ID");
