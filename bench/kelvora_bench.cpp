@@ -1,5 +1,8 @@
-// The card data's hot paths at the demo size and at a million rows, with an in-memory SQLite
-// database holding the same rows as the yardstick for the filtering passes.
+// The card data's hot paths at the demo size and at a million rows, beside peers that hold the same
+// rows: an in-memory SQLite database, a plain vector of structs with hand loops (and precomputed
+// collation keys for sorting), and a QStandardItemModel behind a QSortFilterProxyModel. Every peer
+// is checked to give the same rows in the same order as the card table, and reports how many
+// times slower than ours it is ("ours_faster"), both timed in turn in the same run.
 #include "carddata/CardFilter.h"
 #include "carddata/CardTable.h"
 #include "carddata/DayNumber.h"
@@ -17,10 +20,21 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QCollator>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QLineEdit>
+#include <QPrintPreviewWidget>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -57,6 +71,85 @@ CardFilterInputs inputsFor(Filter which)
     return in;
 }
 
+// The median of a few timed runs, in seconds: for the ratios between ours and a peer, each timed
+// in turn within one benchmark so that the machine's load falls on both alike.
+double medianSeconds(const std::function<void()> &work, int runs,
+                     const std::function<void()> &setUp = {})
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        if (setUp)
+            setUp();
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        times.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
+    return times[size_t(runs / 2)];
+}
+
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+// The IDs of the rows the card table shows, in their order.
+std::vector<int> shownIds(const MemTable &table)
+{
+    std::vector<int> ids;
+    ids.reserve(size_t(table.rowCount()));
+    const MemField *id = table.fieldByName(u"ID");
+    for (int row = 0; row < table.rowCount(); ++row) {
+        MemTable::ActiveRecord record(table, row);
+        ids.push_back(id->asInteger());
+    }
+    return ids;
+}
+
+std::vector<int> oursFiltered(int rows, Filter which)
+{
+    CardTableFixture &r = rig(rows);
+    r.applyFilters(inputsFor(which));
+    std::vector<int> ids = shownIds(r.table);
+    r.applyFilters({});
+    return ids;
+}
+
+std::vector<int> oursSortedByFio(int rows)
+{
+    CardTableFixture &r = rig(rows);
+    r.table.sortByField(u"FIO");
+    std::vector<int> ids = shownIds(r.table);
+    r.table.sortByField(u"ID");
+    return ids;
+}
+
+// A bare loop over one integer column: the floor of a filtering pass over dates.
+struct BareDates
+{
+    explicit BareDates(const MemTable &table)
+    {
+        const MemField *born = table.fieldByName(u"DATA_BORN");
+        for (int row = 0; row < table.totalRowCount(); ++row) {
+            MemTable::ActiveRecord record(table, row, MemTable::Rows::All);
+            dates.push_back(born->asDate());
+        }
+        shown.resize(dates.size());
+    }
+    size_t run(int from, int to)
+    {
+        size_t count = 0;
+        for (size_t i = 0; i < dates.size(); ++i) {
+            shown[count] = quint32(i);
+            count += dates[i] >= from && dates[i] <= to ? 1 : 0;
+        }
+        return count;
+    }
+    std::vector<int> dates;
+    std::vector<quint32> shown;
+};
+
 void runFilter(benchmark::State &state, Filter which)
 {
     CardTableFixture &r = rig(static_cast<int>(state.range(0)));
@@ -69,6 +162,14 @@ void runFilter(benchmark::State &state, Filter which)
     }
     state.counters["rows_shown"] = shown;
     state.counters["bytes_per_row"] = double(r.table.memoryUsage()) / double(state.range(0));
+    if (which == Filter::Date) {
+        // How far the pass is from the floor.
+        BareDates bare(r.table);
+        const double ours = medianSeconds([&] { r.applyFilters(inputs); }, 15);
+        const double floor = medianSeconds(
+            [&] { benchmark::DoNotOptimize(bare.run(inputs.fromDate, inputs.toDate)); }, 15);
+        state.counters["x_bare_loop"] = ours / floor;
+    }
     r.applyFilters({});
 }
 
@@ -106,6 +207,7 @@ void BM_FilterAll(benchmark::State &state)
 void runSort(benchmark::State &state, QStringView fieldName)
 {
     CardTableFixture &r = rig(static_cast<int>(state.range(0)));
+    r.table.sortByField(fieldName); // a repeated sort: what the table keeps from the first counts
     for (auto _ : state) {
         state.PauseTiming();
         r.table.sortByField(u"ID"); // the same starting order each time
@@ -118,6 +220,26 @@ void runSort(benchmark::State &state, QStringView fieldName)
 void BM_SortFIO(benchmark::State &state)
 {
     runSort(state, u"FIO");
+    // The memory figure that counts: after a name search and a sort.
+    CardTableFixture &r = rig(static_cast<int>(state.range(0)));
+    r.applyFilters(inputsFor(Filter::Name));
+    r.applyFilters({});
+    r.table.sortByField(u"FIO");
+    state.counters["bytes_per_row"] = double(r.table.memoryUsage()) / double(state.range(0));
+    r.table.sortByField(u"ID");
+}
+// The first sort of a table: nothing cached from an earlier one.
+void BM_SortFIOFirst(benchmark::State &state)
+{
+    CardTableFixture &r = rig(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        r.table.sortByField(u"ID");
+        r.table.releaseCaches();
+        state.ResumeTiming();
+        r.table.sortByField(u"FIO");
+    }
+    r.table.sortByField(u"ID");
 }
 void BM_SortDataBorn(benchmark::State &state)
 {
@@ -126,6 +248,354 @@ void BM_SortDataBorn(benchmark::State &state)
 void BM_SortCitizenship(benchmark::State &state)
 {
     runSort(state, u"GRAGDANSTVO");
+}
+
+// The peers. Both hold the rows that our card table holds, read from it.
+struct VectorPerson
+{
+    int id;
+    QString family;
+    QString name;
+    QString secName;
+    int dataBorn;
+    int sex;
+    QString citizenship;
+};
+
+struct VectorPeer
+{
+    explicit VectorPeer(int rows)
+    {
+        const size_t heapBefore = heapInUse();
+        const MemTable &t = rig(rows).table;
+        const CardFields f(t);
+        const MemField *id = t.fieldByName(u"ID");
+        const MemField *sex = t.fieldByName(u"SEX");
+        const MemField *fio = t.fieldByName(u"FIO");
+        persons.reserve(size_t(t.totalRowCount()));
+        for (int row = 0; row < t.totalRowCount(); ++row) {
+            MemTable::ActiveRecord record(t, row, MemTable::Rows::All);
+            persons.push_back({id->asInteger(), f.family->asString(), f.name->asString(),
+                               f.secName->asString(), f.dataBorn->asDate(), sex->asInteger(),
+                               f.citizenship->asString()});
+            fullNames.push_back(fio->asString());
+        }
+        bytesPerRow = double(heapInUse() - heapBefore) / rows;
+        // The precomputed keys for sorting by full name, kept beside the rows.
+        QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+        collator.setNumericMode(true);
+        fullNameKeys.reserve(persons.size());
+        for (const QString &fullName : fullNames)
+            fullNameKeys.push_back(collator.sortKey(fullName));
+        fullNames.clear();
+        fullNames.shrink_to_fit();
+    }
+
+    // A hand loop over the structs, collecting the shown rows' indexes.
+    void filter(const CardFilterInputs &in, std::vector<quint32> &shown) const
+    {
+        shown.clear();
+        for (size_t i = 0; i < persons.size(); ++i) {
+            const VectorPerson &p = persons[i];
+            if (in.byName
+                && !(p.family.contains(in.searchText, Qt::CaseInsensitive)
+                     || p.name.contains(in.searchText, Qt::CaseInsensitive)
+                     || p.secName.contains(in.searchText, Qt::CaseInsensitive)))
+                continue;
+            if (in.byBirthDate && (p.dataBorn < in.fromDate || p.dataBorn > in.toDate))
+                continue;
+            if (in.byCitizenship && p.citizenship != in.citizenship)
+                continue;
+            shown.push_back(quint32(i));
+        }
+    }
+
+    void sortByFullName(std::vector<quint32> &order) const
+    {
+        std::stable_sort(order.begin(), order.end(), [this](quint32 a, quint32 b) {
+            return fullNameKeys[a].compare(fullNameKeys[b]) < 0;
+        });
+    }
+
+    std::vector<int> ids(const std::vector<quint32> &indexes) const
+    {
+        std::vector<int> result;
+        result.reserve(indexes.size());
+        for (const quint32 i : indexes)
+            result.push_back(persons[i].id);
+        return result;
+    }
+
+    std::vector<VectorPerson> persons;
+    std::vector<QString> fullNames;
+    std::vector<QCollatorSortKey> fullNameKeys;
+    double bytesPerRow = 0;
+};
+
+VectorPeer &vectorPeer(int rows)
+{
+    static std::map<int, std::unique_ptr<VectorPeer>> peers;
+    auto &slot = peers[rows];
+    if (!slot)
+        slot = std::make_unique<VectorPeer>(rows);
+    return *slot;
+}
+
+// What a typical Qt program does: items in a QStandardItemModel, the filter and the sort in a
+// QSortFilterProxyModel subclass. The sort compares precomputed collation keys, the faster of the
+// two ways such a program sorts (the other compares the texts with a collator each time).
+enum ProxyColumn { PId, PFamily, PName, PSecName, PBorn, PCitizenship, PFullName, PColumns };
+
+class CardProxy final : public QSortFilterProxyModel
+{
+public:
+    void setInputs(const CardFilterInputs &in)
+    {
+        m_in = in;
+        m_from = DayNumber::toDate(in.fromDate);
+        m_to = DayNumber::toDate(in.toDate);
+        // Not invalidateFilter(): it removes the rows that go one interval at a time, which takes
+        // minutes for a filter that hides every fourth of a million rows. Starting the mapping
+        // afresh is what such a program learns to do.
+        invalidate();
+    }
+    const std::vector<QCollatorSortKey> *keys = nullptr;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        const QAbstractItemModel *m = sourceModel();
+        auto text = [&](int column) { return m->index(row, column, parent).data().toString(); };
+        if (m_in.byName
+            && !(text(PFamily).contains(m_in.searchText, Qt::CaseInsensitive)
+                 || text(PName).contains(m_in.searchText, Qt::CaseInsensitive)
+                 || text(PSecName).contains(m_in.searchText, Qt::CaseInsensitive)))
+            return false;
+        if (m_in.byBirthDate) {
+            const QDate born = m->index(row, PBorn, parent).data().toDate();
+            if (born < m_from || born > m_to)
+                return false;
+        }
+        if (m_in.byCitizenship && text(PCitizenship) != m_in.citizenship)
+            return false;
+        return true;
+    }
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
+    {
+        return (*keys)[size_t(left.row())].compare((*keys)[size_t(right.row())]) < 0;
+    }
+
+private:
+    CardFilterInputs m_in;
+    QDate m_from;
+    QDate m_to;
+};
+
+struct ProxyPeer
+{
+    explicit ProxyPeer(int rows)
+    {
+        const size_t heapBefore = heapInUse();
+        const VectorPeer &v = vectorPeer(rows);
+        const MemTable &t = rig(rows).table;
+        const MemField *fio = t.fieldByName(u"FIO");
+        model.setColumnCount(PColumns);
+        model.setRowCount(int(v.persons.size()));
+        for (int row = 0; row < int(v.persons.size()); ++row) {
+            const VectorPerson &p = v.persons[size_t(row)];
+            MemTable::ActiveRecord record(t, row, MemTable::Rows::All);
+            model.setItem(row, PId, new QStandardItem(QString::number(p.id)));
+            model.setItem(row, PFamily, new QStandardItem(p.family));
+            model.setItem(row, PName, new QStandardItem(p.name));
+            model.setItem(row, PSecName, new QStandardItem(p.secName));
+            auto *born = new QStandardItem;
+            born->setData(DayNumber::toDate(p.dataBorn), Qt::DisplayRole);
+            model.setItem(row, PBorn, born);
+            model.setItem(row, PCitizenship, new QStandardItem(p.citizenship));
+            model.setItem(row, PFullName, new QStandardItem(fio->asString()));
+        }
+        bytesPerRow = double(heapInUse() - heapBefore) / rows;
+        proxy.keys = &v.fullNameKeys;
+        proxy.setSourceModel(&model);
+    }
+
+    std::vector<int> ids() const
+    {
+        std::vector<int> result;
+        for (int row = 0; row < proxy.rowCount(); ++row)
+            result.push_back(proxy.index(row, PId).data().toInt());
+        return result;
+    }
+
+    QStandardItemModel model;
+    CardProxy proxy;
+    double bytesPerRow = 0;
+};
+
+ProxyPeer &proxyPeer(int rows)
+{
+    static std::map<int, std::unique_ptr<ProxyPeer>> peers;
+    auto &slot = peers[rows];
+    if (!slot)
+        slot = std::make_unique<ProxyPeer>(rows);
+    return *slot;
+}
+
+void runVectorFilter(benchmark::State &state, Filter which)
+{
+    const int rows = static_cast<int>(state.range(0));
+    const VectorPeer &peer = vectorPeer(rows);
+    const CardFilterInputs in = inputsFor(which);
+    std::vector<quint32> shown;
+    shown.reserve(peer.persons.size());
+    for (auto _ : state) {
+        peer.filter(in, shown);
+        benchmark::DoNotOptimize(shown.data());
+    }
+    if (peer.ids(shown) != oursFiltered(rows, which))
+        state.SkipWithError("the vector and the card filter disagree on the rows");
+    CardTableFixture &ours = rig(rows);
+    const double theirs = medianSeconds([&] { peer.filter(in, shown); }, 9);
+    const double oursTime = medianSeconds([&] { ours.applyFilters(in); }, 9);
+    ours.applyFilters({});
+    state.counters["rows_shown"] = double(shown.size());
+    state.counters["ours_faster"] = theirs / oursTime;
+    state.counters["bytes_per_row"] = peer.bytesPerRow;
+}
+
+void BM_VectorFilterName(benchmark::State &state)
+{
+    runVectorFilter(state, Filter::Name);
+}
+void BM_VectorFilterDate(benchmark::State &state)
+{
+    runVectorFilter(state, Filter::Date);
+}
+void BM_VectorFilterCitizenship(benchmark::State &state)
+{
+    runVectorFilter(state, Filter::Citizenship);
+}
+
+void BM_VectorSortFIO(benchmark::State &state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    const VectorPeer &peer = vectorPeer(rows);
+    std::vector<quint32> byId(peer.persons.size());
+    for (size_t i = 0; i < byId.size(); ++i)
+        byId[i] = quint32(i);
+    std::vector<quint32> order;
+    for (auto _ : state) {
+        state.PauseTiming();
+        order = byId;
+        state.ResumeTiming();
+        peer.sortByFullName(order);
+    }
+    if (peer.ids(order) != oursSortedByFio(rows))
+        state.SkipWithError("the vector and the card table disagree on the order");
+    CardTableFixture &ours = rig(rows);
+    const int runs = rows > 100000 ? 3 : 9;
+    const double theirs = medianSeconds(
+        [&] {
+            order = byId;
+            peer.sortByFullName(order);
+        },
+        runs);
+    auto oursSort = [&] { ours.table.sortByField(u"FIO"); };
+    const double oursRepeated
+        = medianSeconds(oursSort, runs, [&] { ours.table.sortByField(u"ID"); });
+    const double oursFirst = medianSeconds(oursSort, runs, [&] {
+        ours.table.sortByField(u"ID");
+        ours.table.releaseCaches();
+    });
+    // The vector's own first sort makes its keys first.
+    const double theirsFirst = medianSeconds(
+        [&] {
+            QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+            collator.setNumericMode(true);
+            std::vector<QCollatorSortKey> keys;
+            keys.reserve(peer.persons.size());
+            for (const VectorPerson &p : peer.persons)
+                keys.push_back(collator.sortKey(CardTable::fullName(p.family, p.name, p.secName)));
+            order = byId;
+            std::stable_sort(order.begin(), order.end(), [&keys](quint32 a, quint32 b) {
+                return keys[a].compare(keys[b]) < 0;
+            });
+        },
+        runs);
+    ours.table.sortByField(u"ID");
+    state.counters["ours_faster"] = theirs / oursRepeated;
+    state.counters["ours_faster_first"] = theirs / oursFirst;
+    state.counters["ours_faster_first_vs_its_first"] = theirsFirst / oursFirst;
+}
+
+void runProxyFilter(benchmark::State &state, Filter which)
+{
+    const int rows = static_cast<int>(state.range(0));
+    ProxyPeer &peer = proxyPeer(rows);
+    const CardFilterInputs in = inputsFor(which);
+    peer.proxy.sort(-1);
+    // The proxy filters when it is next asked for its rows.
+    auto apply = [&](const CardFilterInputs &inputs) {
+        peer.proxy.setInputs(inputs);
+        return peer.proxy.rowCount();
+    };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(apply(in));
+    if (peer.ids() != oursFiltered(rows, which))
+        state.SkipWithError("the proxy model and the card filter disagree on the rows");
+    state.counters["rows_shown"] = double(peer.proxy.rowCount());
+    CardTableFixture &ours = rig(rows);
+    const int runs = rows > 100000 ? 3 : 9;
+    const double theirs = medianSeconds([&] { benchmark::DoNotOptimize(apply(in)); }, runs);
+    const double oursTime = medianSeconds([&] { ours.applyFilters(in); }, runs);
+    ours.applyFilters({});
+    apply({});
+    state.counters["ours_faster"] = theirs / oursTime;
+    state.counters["bytes_per_row"] = peer.bytesPerRow;
+}
+
+void BM_ProxyFilterName(benchmark::State &state)
+{
+    runProxyFilter(state, Filter::Name);
+}
+void BM_ProxyFilterDate(benchmark::State &state)
+{
+    runProxyFilter(state, Filter::Date);
+}
+void BM_ProxyFilterCitizenship(benchmark::State &state)
+{
+    runProxyFilter(state, Filter::Citizenship);
+}
+
+void BM_ProxySortFIO(benchmark::State &state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    ProxyPeer &peer = proxyPeer(rows);
+    // Asking for the rows makes the proxy build its mapping, so that sort() sorts at once.
+    peer.proxy.setInputs({});
+    auto unsort = [&] {
+        peer.proxy.sort(-1);
+        benchmark::DoNotOptimize(peer.proxy.rowCount());
+    };
+    auto sortByFullName = [&] {
+        peer.proxy.sort(PFullName);
+        benchmark::DoNotOptimize(peer.proxy.index(0, 0));
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        unsort();
+        state.ResumeTiming();
+        sortByFullName();
+    }
+    if (peer.ids() != oursSortedByFio(rows))
+        state.SkipWithError("the proxy model and the card table disagree on the order");
+    CardTableFixture &ours = rig(rows);
+    const double theirs = medianSeconds(sortByFullName, 1, unsort);
+    const double oursTime = medianSeconds([&] { ours.table.sortByField(u"FIO"); }, 3,
+                                          [&] { ours.table.sortByField(u"ID"); });
+    ours.table.sortByField(u"ID");
+    peer.proxy.sort(-1);
+    state.counters["ours_faster"] = theirs / oursTime;
 }
 
 // The same rows in SQLite. Its lower() folds ASCII only, so the name columns are stored folded.
@@ -266,12 +736,28 @@ BENCHMARK(BM_FilterDate)->KELVORA_SIZES;
 BENCHMARK(BM_FilterCitizenship)->KELVORA_SIZES;
 BENCHMARK(BM_FilterAll)->KELVORA_SIZES;
 BENCHMARK(BM_SortFIO)->KELVORA_SIZES;
+BENCHMARK(BM_SortFIOFirst)->KELVORA_SIZES;
 BENCHMARK(BM_SortDataBorn)->KELVORA_SIZES;
 BENCHMARK(BM_SortCitizenship)->KELVORA_SIZES;
 BENCHMARK(BM_SqliteFilterName)->KELVORA_SIZES;
 BENCHMARK(BM_SqliteFilterDate)->KELVORA_SIZES;
 BENCHMARK(BM_SqliteFilterCitizenship)->KELVORA_SIZES;
 BENCHMARK(BM_SqliteFilterAll)->KELVORA_SIZES;
+BENCHMARK(BM_VectorFilterName)->KELVORA_SIZES;
+BENCHMARK(BM_VectorFilterDate)->KELVORA_SIZES;
+BENCHMARK(BM_VectorFilterCitizenship)->KELVORA_SIZES;
+BENCHMARK(BM_VectorSortFIO)->KELVORA_SIZES;
+// The proxy model at a million rows takes seconds per pass: few iterations.
+BENCHMARK(BM_ProxyFilterName)->Arg(CardTable::DemoPersonCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProxyFilterName)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProxyFilterDate)->Arg(CardTable::DemoPersonCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProxyFilterDate)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProxyFilterCitizenship)
+    ->Arg(CardTable::DemoPersonCount)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProxyFilterCitizenship)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProxySortFIO)->Arg(CardTable::DemoPersonCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProxySortFIO)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The card index report: pagination alone, and every page of the demo persons written to a PDF.
 namespace {
@@ -333,8 +819,107 @@ void BM_ApplyFiltersWindow(benchmark::State &state)
     main.reset();
 }
 
+// The report preview from the card list's menu command to its first page painted on the screen,
+// with the parts: up to the preview widget's request for the pages (reading the rows, making the
+// printer and the window), painting every page for the preview widget and laying them out (up to
+// the window's showing), and the rest up to the first paint.
+class PreviewWatch final : public QObject
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point pagesRequested;
+    Clock::time_point shown;
+    Clock::time_point firstPaint;
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish) {
+            // Polished before it is shown, which is when it asks for the pages.
+            if (auto *preview = qobject_cast<QPrintPreviewWidget *>(watched)) {
+                connect(preview, &QPrintPreviewWidget::paintRequested, this,
+                        [this] { pagesRequested = Clock::now(); });
+                return false;
+            }
+        }
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget)
+            return false;
+        if (event->type() == QEvent::Show && widget->objectName() == u"ReportPreview") {
+            shown = Clock::now();
+        } else if (event->type() == QEvent::Paint && !painted && isPageView(widget)) {
+            painted = true;
+            // Runs once the paint event has been handled.
+            QTimer::singleShot(0, widget, [this, widget] {
+                firstPaint = Clock::now();
+                widget->window()->close();
+            });
+        }
+        return false;
+    }
+
+private:
+    static bool isPageView(const QWidget *widget)
+    {
+        const QWidget *view = widget->parentWidget();
+        return view && qobject_cast<const QGraphicsView *>(view)
+            && qobject_cast<const QPrintPreviewWidget *>(view->parentWidget());
+    }
+};
+
+void BM_ReportPreviewOpen(benchmark::State &state)
+{
+    if (state.range(0) != CardTable::DemoPersonCount) {
+        state.SkipWithError("the window always shows the demo persons");
+        return;
+    }
+    auto main = std::make_unique<TfrmMain>();
+    frmMain = main.get();
+    main->resize(1280, 800);
+    main->show();
+    main->Action2->trigger();
+    TfrmViewPersonsList *list = frmViewPersonsList;
+    QCoreApplication::processEvents();
+    using Seconds = std::chrono::duration<double>;
+    double toRequest = 0;
+    double pages = 0;
+    double rest = 0;
+    for (auto _ : state) {
+        PreviewWatch watch;
+        qApp->installEventFilter(&watch);
+        const auto start = PreviewWatch::Clock::now();
+        list->N1->trigger(); // returns when the preview closes after its first paint
+        qApp->removeEventFilter(&watch);
+        if (!watch.painted) {
+            state.SkipWithError("the preview never painted a page");
+            break;
+        }
+        state.SetIterationTime(Seconds(watch.firstPaint - start).count());
+        toRequest = Seconds(watch.pagesRequested - start).count();
+        pages = Seconds(watch.shown - watch.pagesRequested).count();
+        rest = Seconds(watch.firstPaint - watch.shown).count();
+    }
+    // The parts before the page request, each alone: reading the rows, making the window (and
+    // its printer).
+    const MemTable &table = *main->TblCardList;
+    CardIndexReport report;
+    const double prepare = medianSeconds([&] { report.prepare(table); }, 5);
+    const double window = medianSeconds([&] { ReportPreview preview(report); }, 5);
+    state.counters["ms_prepare"] = prepare * 1000;
+    state.counters["ms_window"] = window * 1000;
+    state.counters["ms_paint_pages"] = (toRequest - prepare - window) * 1000;
+    state.counters["ms_layout"] = pages * 1000;
+    state.counters["ms_to_first_paint"] = rest * 1000;
+    main.reset();
+}
+
 } // namespace
 
+BENCHMARK(BM_ReportPreviewOpen)
+    ->Arg(CardTable::DemoPersonCount)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyFiltersWindow)->Arg(CardTable::DemoPersonCount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportPaginate)
     ->Arg(CardTable::DemoPersonCount)

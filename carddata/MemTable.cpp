@@ -6,10 +6,15 @@
 #include <QCollator>
 #include <QHash>
 #include <QLocale>
+#include <QThreadPool>
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <iterator>
+#include <latch>
 #include <limits>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -35,13 +40,10 @@ bool foldSimple(QStringView text, char16_t *out)
     return true;
 }
 
-const QCollator &russianCollator()
+QCollator makeRussianCollator()
 {
-    static const QCollator collator = [] {
-        QCollator c(QLocale(QLocale::Russian, QLocale::Russia));
-        c.setNumericMode(true);
-        return c;
-    }();
+    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+    collator.setNumericMode(true);
     return collator;
 }
 
@@ -103,7 +105,7 @@ QString MemField::asString() const
     case FieldType::Text:
         return m_table->text(m_table->activeRecord(), this).toString();
     case FieldType::CalculatedText:
-        return m_table->calculatedText(m_table->activeRecord(), const_cast<MemField *>(this));
+        return m_table->calculatedText(m_table->activeRecord(), this);
     default:
         return displayText();
     }
@@ -116,7 +118,7 @@ QString MemField::displayText() const
     case FieldType::Text:
         return m_table->text(record, this).toString();
     case FieldType::CalculatedText:
-        return m_table->calculatedText(record, const_cast<MemField *>(this));
+        return m_table->calculatedText(record, this);
     case FieldType::Integer:
         return m_table->isNull(record, this) ? QString()
                                              : QString::number(m_table->number(record, this));
@@ -129,6 +131,12 @@ QString MemField::displayText() const
         return m_table->number(record, this) ? QStringLiteral("True") : QStringLiteral("False");
     }
     return {};
+}
+
+void MemField::setOnGetText(GetTextHandler handler)
+{
+    m_onGetText = std::move(handler);
+    m_table->forgetRanks(this);
 }
 
 void MemField::setAsInteger(int value)
@@ -230,7 +238,7 @@ bool MemTable::isNull(qint64 record, const MemField *field) const
     return r >= column.present.size() || !column.present[r];
 }
 
-void MemTable::foldUpTo(Column &column, size_t record) const
+void MemTable::foldUpTo(const Column &column, size_t record) const
 {
     // Folds the rows not yet folded up to this one: a filtering pass asks for the rows in
     // storage order, so each row is folded once, when first searched.
@@ -255,7 +263,7 @@ void MemTable::foldUpTo(Column &column, size_t record) const
         QStringView result;
         if (foldSimple(value, buffer.data())) {
             if (std::equal(buffer.begin(), buffer.end(), value.utf16())) {
-                column.folded[i] = {ref.offset, ref.length | Column::InTextStore};
+                column.folded[i] = {ref.offset, ref.length | InTextStore};
                 continue;
             }
             result = QStringView(buffer.data(), ref.length);
@@ -271,7 +279,7 @@ void MemTable::foldUpTo(Column &column, size_t record) const
     }
 }
 
-QString MemTable::calculatedText(qint64 record, MemField *field) const
+QString MemTable::calculatedText(qint64 record, const MemField *field) const
 {
     if (!field->m_onGetText)
         return {};
@@ -363,7 +371,7 @@ void MemTable::setText(const MemField *field, QStringView value)
             return;
         }
     }
-    if (column.chars.size() + length >= Column::InTextStore)
+    if (column.chars.size() + length >= InTextStore)
         qFatal("MemTable: the text store of field %s is full", qPrintable(field->fieldName()));
     ref = {static_cast<quint32>(column.chars.size()), length};
     column.chars.insert(column.chars.end(), value.utf16(), value.utf16() + length);
@@ -407,9 +415,10 @@ void MemTable::post()
     const auto record = static_cast<quint32>(m_appendRow);
     m_appendRow = -1;
     m_order.push_back(record);
-    if (m_filtered && m_onFilterRecord) {
+    if (m_filtered && m_filterPass) {
         Q_EMIT filterPassStarting();
-        if (!accepts(record))
+        Record accepted;
+        if (m_filterPass(std::span<const Record>(&record, 1), &accepted) == 0)
             return;
     }
     const int row = rowCount();
@@ -419,14 +428,20 @@ void MemTable::post()
     setCurrent(row);
 }
 
-bool MemTable::accepts(quint32 record)
+void MemTable::setOnFilterRecord(FilterRecordHandler handler)
 {
-    const qint64 previous = m_activeOverride;
-    m_activeOverride = record;
-    bool accept = true;
-    m_onFilterRecord(*this, accept);
-    m_activeOverride = previous;
-    return accept;
+    if (!handler) {
+        m_filterPass = nullptr;
+        return;
+    }
+    setRecordFilter([this, handler = std::move(handler)] {
+        // A copy per pass: the handler may replace itself while it runs.
+        return [this, handler](Record) {
+            bool accept = true;
+            handler(*this, accept);
+            return accept;
+        };
+    });
 }
 
 void MemTable::deleteCurrent()
@@ -458,20 +473,12 @@ void MemTable::rebuildVisible(qint64 keepRecord)
 {
     Q_EMIT rowsAboutToBeReset();
     m_current = -1;
-    if (m_filtered && m_onFilterRecord) {
+    if (m_filtered && m_filterPass) {
         Q_EMIT filterPassStarting();
-        m_visible.clear();
-        m_visible.reserve(m_order.size());
-        // The hot loop of every filtering pass: no more than the handler call per row.
-        const qint64 previous = m_activeOverride;
-        for (const quint32 record : m_order) {
-            m_activeOverride = record;
-            bool accept = true;
-            m_onFilterRecord(*this, accept);
-            if (accept)
-                m_visible.push_back(record);
-        }
-        m_activeOverride = previous;
+        // Written in place: the list keeps its storage from pass to pass. (Until the pass ends
+        // the list holds what it is being filled with; no row is current meanwhile.)
+        m_visible.resize(m_order.size());
+        m_visible.resize(m_filterPass(m_order, m_visible.data()));
     } else {
         m_visible = m_order;
     }
@@ -494,7 +501,7 @@ bool MemTable::sortByField(QStringView fieldName)
     const std::vector<quint32> positions
         = (field->type() == FieldType::Text || field->isCalculated()) ? textSortOrder(field)
                                                                       : numberSortOrder(field);
-    std::vector<quint32> order(m_order.size());
+    RecordList order(m_order.size());
     for (size_t i = 0; i < positions.size(); ++i)
         order[i] = m_order[positions[i]];
     m_order.swap(order);
@@ -519,66 +526,230 @@ std::vector<quint32> MemTable::numberSortOrder(const MemField *field) const
     return positions;
 }
 
-std::vector<quint32> MemTable::textSortOrder(MemField *field) const
+namespace {
+
+// Collation keys for texts, on as many threads as are worth it. Each thread has a collator of
+// its own: a collator is not to be shared between threads.
+std::vector<QCollatorSortKey> collationKeys(const std::vector<QStringView> &texts)
 {
-    // Collation keys are computed once per distinct text, then the rows sort by the rank of
-    // their text: a column of four countries costs four keys, not one per comparison.
+    const size_t count = texts.size();
+    auto keysOf = [&](size_t from, size_t to, std::vector<QCollatorSortKey> &keys) {
+        // Making a collator costs a few milliseconds: each thread keeps its own.
+        thread_local const QCollator collator = makeRussianCollator();
+        keys.reserve(to - from);
+        for (size_t i = from; i < to; ++i) {
+            // No copy: the text stays where it is while its key is made.
+            const QStringView text = texts[i];
+            keys.push_back(collator.sortKey(
+                QString::fromRawData(reinterpret_cast<const QChar *>(text.utf16()), text.size())));
+        }
+    };
+    // The pool's threads live on between sorts, and so do their collators. Below a few
+    // thousand texts a thread costs more than it saves.
+    constexpr size_t TextsPerThread = 4000;
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const size_t threads = std::clamp<size_t>(count / TextsPerThread, 1,
+                                              size_t(std::max(1, pool->maxThreadCount())));
+    std::vector<std::vector<QCollatorSortKey>> parts(threads);
+    std::latch done(std::ptrdiff_t(threads - 1));
+    for (size_t t = 1; t < threads; ++t) {
+        pool->start([&, t] {
+            keysOf(count * t / threads, count * (t + 1) / threads, parts[t]);
+            done.count_down();
+        });
+    }
+    keysOf(0, count / threads, parts[0]);
+    done.wait();
+    std::vector<QCollatorSortKey> keys = std::move(parts[0]);
+    for (size_t t = 1; t < threads; ++t)
+        std::move(parts[t].begin(), parts[t].end(), std::back_inserter(keys));
+    return keys;
+}
+
+// Orders the indexes of keys by their keys (empty texts first), sorting the halves on two
+// threads when there are many.
+std::vector<quint32> collationOrder(const std::vector<QStringView> &texts,
+                                    const std::vector<QCollatorSortKey> &keys)
+{
+    std::vector<quint32> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<quint32>(i);
+    auto less = [&](quint32 a, quint32 b) {
+        const bool emptyA = texts[a].isEmpty();
+        const bool emptyB = texts[b].isEmpty();
+        if (emptyA != emptyB)
+            return emptyA;
+        return keys[a].compare(keys[b]) < 0;
+    };
+    const auto middle = order.begin() + std::ptrdiff_t(order.size() / 2);
+    if (order.size() >= 40000 && std::thread::hardware_concurrency() > 1) {
+        {
+            std::jthread worker([&] { std::sort(order.begin(), middle, less); });
+            std::sort(middle, order.end(), less);
+        }
+        std::inplace_merge(order.begin(), middle, order.end(), less);
+    } else {
+        std::sort(order.begin(), order.end(), less);
+    }
+    return order;
+}
+
+} // namespace
+
+void MemTable::releaseCaches()
+{
+    for (const Column &column : m_columns) {
+        column.folded = {};
+        column.foldedChars = {};
+        column.sortRanks = {};
+        column.rankedRecords = 0;
+    }
+}
+
+void MemTable::forgetRanks(const MemField *field)
+{
+    Column &column = m_columns[static_cast<size_t>(field->index())];
+    column.sortRanks = {};
+    column.rankedRecords = 0;
+}
+
+const std::vector<quint32> &MemTable::textRanks(const MemField *field) const
+{
+    // Ranks are kept across sorts: a row's text never changes once posted. New rows are ranked
+    // with all the others again.
+    const Column &column = m_columns[static_cast<size_t>(field->index())];
+    if (column.rankedRecords == m_physicalRows && !column.sortRanks.empty())
+        return column.sortRanks;
+
+    // The texts of the live rows, by physical record.
+    std::vector<bool> live(m_physicalRows);
+    for (const quint32 record : m_order)
+        live[record] = true;
+    std::vector<quint32> records;
+    records.reserve(m_order.size());
+    for (quint32 record = 0; record < m_physicalRows; ++record) {
+        if (live[record])
+            records.push_back(record);
+    }
     std::vector<QString> calculated;
-    std::vector<QStringView> values(m_order.size());
+    std::vector<QStringView> values(records.size());
     if (field->isCalculated()) {
-        calculated.resize(m_order.size());
-        for (size_t i = 0; i < m_order.size(); ++i) {
-            calculated[i] = calculatedText(m_order[i], field);
+        calculated.resize(records.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            calculated[i] = calculatedText(records[i], field);
             values[i] = calculated[i];
         }
     } else {
-        for (size_t i = 0; i < m_order.size(); ++i)
-            values[i] = text(m_order[i], field);
+        for (size_t i = 0; i < records.size(); ++i)
+            values[i] = text(records[i], field);
     }
 
-    QHash<QStringView, quint32> distinctIndex;
+    // Collation keys are computed once per distinct text where texts repeat (a column of four
+    // countries costs four keys); where nearly every text differs (full names), the table of
+    // distinct texts costs more than it saves, so a sample of the rows decides.
     std::vector<QStringView> distinct;
     std::vector<quint32> valueIds(values.size());
-    for (size_t i = 0; i < values.size(); ++i) {
-        auto it = distinctIndex.constFind(values[i]);
-        if (it == distinctIndex.cend()) {
-            it = distinctIndex.insert(values[i], static_cast<quint32>(distinct.size()));
-            distinct.push_back(values[i]);
+    QHash<QStringView, quint32> distinctIndex;
+    const size_t sample = std::min<size_t>(values.size(), 256);
+    for (size_t i = 0; i < sample; ++i)
+        distinctIndex.insert(values[i], 0);
+    const bool repeats = size_t(distinctIndex.size()) * 2 <= sample;
+    distinctIndex.clear();
+    if (repeats) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            auto it = distinctIndex.constFind(values[i]);
+            if (it == distinctIndex.cend()) {
+                it = distinctIndex.insert(values[i], static_cast<quint32>(distinct.size()));
+                distinct.push_back(values[i]);
+            }
+            valueIds[i] = *it;
         }
-        valueIds[i] = *it;
+    } else {
+        distinct = values;
+        for (size_t i = 0; i < values.size(); ++i)
+            valueIds[i] = static_cast<quint32>(i);
     }
 
-    const QCollator &collator = russianCollator();
-    std::vector<QCollatorSortKey> sortKeys;
-    sortKeys.reserve(distinct.size());
-    for (const QStringView value : distinct)
-        sortKeys.push_back(collator.sortKey(value.toString()));
-    std::vector<quint32> byKey(distinct.size());
-    for (size_t i = 0; i < byKey.size(); ++i)
-        byKey[i] = static_cast<quint32>(i);
-    std::sort(byKey.begin(), byKey.end(), [&](quint32 a, quint32 b) {
-        const bool emptyA = distinct[a].isEmpty();
-        const bool emptyB = distinct[b].isEmpty();
-        if (emptyA != emptyB)
-            return emptyA;
-        return sortKeys[a].compare(sortKeys[b]) < 0;
-    });
+    const std::vector<QCollatorSortKey> keys = collationKeys(distinct);
+    const std::vector<quint32> byKey = collationOrder(distinct, keys);
     // Texts that collate equal share a rank, so they keep their row order.
     std::vector<quint32> rank(distinct.size());
     for (size_t i = 0; i < byKey.size(); ++i) {
         const bool tie = i > 0 && distinct[byKey[i]].isEmpty() == distinct[byKey[i - 1]].isEmpty()
-            && sortKeys[byKey[i]].compare(sortKeys[byKey[i - 1]]) == 0;
+            && keys[byKey[i]].compare(keys[byKey[i - 1]]) == 0;
         rank[byKey[i]] = tie ? rank[byKey[i - 1]] : static_cast<quint32>(i);
     }
 
-    std::vector<std::pair<quint32, quint32>> keys(values.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        keys[i] = {rank[valueIds[i]], static_cast<quint32>(i)};
-    std::sort(keys.begin(), keys.end());
-    std::vector<quint32> positions(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        positions[i] = keys[i].second;
+    column.sortRanks.assign(m_physicalRows, 0);
+    column.sortRanks.shrink_to_fit();
+    for (size_t i = 0; i < records.size(); ++i)
+        column.sortRanks[records[i]] = rank[valueIds[i]];
+    column.rankedRecords = m_physicalRows;
+    return column.sortRanks;
+}
+
+std::vector<quint32> MemTable::textSortOrder(const MemField *field) const
+{
+    const std::vector<quint32> &ranks = textRanks(field);
+    // A stable radix sort of the positions by rank, eleven bits at a time: the position breaks
+    // ties by construction.
+    const size_t count = m_order.size();
+    std::vector<quint32> positions(count);
+    std::vector<quint32> keys(count);
+    quint32 highest = 0;
+    for (size_t i = 0; i < count; ++i) {
+        positions[i] = static_cast<quint32>(i);
+        keys[i] = ranks[m_order[i]];
+        highest = std::max(highest, keys[i]);
+    }
+    std::vector<quint32> nextPositions(count);
+    std::vector<quint32> nextKeys(count);
+    constexpr unsigned Bits = 11;
+    constexpr quint32 Mask = (1u << Bits) - 1;
+    for (unsigned shift = 0; shift == 0 || (highest >> shift) != 0; shift += Bits) {
+        std::array<size_t, Mask + 1> start{};
+        for (const quint32 key : keys)
+            ++start[(key >> shift) & Mask];
+        size_t sum = 0;
+        for (size_t &s : start)
+            sum += std::exchange(s, sum);
+        for (size_t i = 0; i < count; ++i) {
+            const size_t to = start[(keys[i] >> shift) & Mask]++;
+            nextPositions[to] = positions[i];
+            nextKeys[to] = keys[i];
+        }
+        positions.swap(nextPositions);
+        keys.swap(nextKeys);
+        if (shift + Bits >= 32)
+            break;
+    }
     return positions;
+}
+
+MemTable::NumberColumn MemTable::numberColumn(const MemField *field) const
+{
+    const Column &column = m_columns[static_cast<size_t>(field->index())];
+    return NumberColumn(column.numbers);
+}
+
+MemTable::TextColumn MemTable::textColumn(const MemField *field) const
+{
+    const Column &column = m_columns[static_cast<size_t>(field->index())];
+    TextColumn view;
+    view.m_refs = column.texts;
+    view.m_stores = {column.chars.data(), column.chars.data()};
+    return view;
+}
+
+MemTable::TextColumn MemTable::foldedColumn(const MemField *field) const
+{
+    const Column &column = m_columns[static_cast<size_t>(field->index())];
+    if (!column.texts.empty() && column.folded.size() < column.texts.size())
+        foldUpTo(column, column.texts.size() - 1);
+    TextColumn view;
+    view.m_refs = std::span<const TextRef>(column.folded.data(), column.texts.size());
+    view.m_stores = {column.foldedChars.data(), column.chars.data()};
+    return view;
 }
 
 void MemTable::setCurrent(int row)
@@ -614,7 +785,7 @@ MemTable::ActiveRecord::ActiveRecord(const MemTable &table, int row, Rows rows)
     : m_table(table)
     , m_previous(table.m_activeOverride)
 {
-    const std::vector<quint32> &records = rows == Rows::All ? table.m_order : table.m_visible;
+    const RecordList &records = rows == Rows::All ? table.m_order : table.m_visible;
     Q_ASSERT(row >= 0 && size_t(row) < records.size());
     table.m_activeOverride = records[static_cast<size_t>(row)];
 }
@@ -632,7 +803,8 @@ size_t MemTable::memoryUsage() const
         bytes += column.numbers.capacity() * sizeof(qint32) + column.present.capacity() / 8
             + column.texts.capacity() * sizeof(TextRef) + column.chars.capacity() * sizeof(char16_t)
             + column.folded.capacity() * sizeof(TextRef)
-            + column.foldedChars.capacity() * sizeof(char16_t);
+            + column.foldedChars.capacity() * sizeof(char16_t)
+            + column.sortRanks.capacity() * sizeof(quint32);
     }
     return bytes;
 }

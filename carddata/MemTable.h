@@ -6,6 +6,8 @@
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <span>
 #include <vector>
 
 class MemTable;
@@ -28,7 +30,8 @@ class MemField final : public QObject
 public:
     // Builds the text of a calculated field for the active record. The handler sets text;
     // displayText tells whether it is asked for display (the card index does not distinguish).
-    using GetTextHandler = std::function<void(MemField &sender, QString &text, bool displayText)>;
+    using GetTextHandler
+        = std::function<void(const MemField &sender, QString &text, bool displayText)>;
 
     QString fieldName() const { return m_fieldName; }
     FieldType type() const { return m_type; }
@@ -46,7 +49,9 @@ public:
     QString asString() const;
     // The stored text without a copy; valid until the table next changes.
     QStringView asStringView() const;
-    // The stored text folded to lower case (TextRules::folded), cached by the table.
+    // The stored text folded to lower case (TextRules::folded), cached by the table. The fold
+    // cache grows as later rows are folded, so the view is valid only until the next read of a
+    // folded text (or the next change of the table): use it at once, do not keep it.
     QStringView asFoldedView() const;
     // The text a grid cell or a report shows: dates as dd.MM.yyyy, empty values as "".
     QString displayText() const;
@@ -58,7 +63,8 @@ public:
     void setAsString(QStringView value); // cut to size(); converted for non-text fields
     void clear();
 
-    void setOnGetText(GetTextHandler handler) { m_onGetText = std::move(handler); }
+    // Setting a handler forgets what the table has cached of the field's texts (sort ranks).
+    void setOnGetText(GetTextHandler handler);
 
 private:
     friend class MemTable;
@@ -81,9 +87,19 @@ class MemTable final : public QObject
 {
     Q_OBJECT
 
+    // Where a text lives in its column's character store.
+    struct TextRef
+    {
+        quint32 offset = 0;
+        quint32 length = 0;
+    };
+    static constexpr quint32 InTextStore = 0x80000000u;
+
 public:
     // Decides whether the active record is visible; accept starts true and must be written.
     using FilterRecordHandler = std::function<void(MemTable &dataSet, bool &accept)>;
+    // The rows of a pass, by physical record (see RecordFilter below).
+    using Record = quint32;
 
     explicit MemTable(QObject *parent = nullptr);
     ~MemTable() override;
@@ -113,7 +129,18 @@ public:
     // current; switching on runs the filter once per row. Setting the same value does nothing.
     void setFiltered(bool filtered);
     bool isFiltered() const { return m_filtered; }
-    void setOnFilterRecord(FilterRecordHandler handler) { m_onFilterRecord = std::move(handler); }
+    void setOnFilterRecord(FilterRecordHandler handler);
+    // The same hook in the form that a pass can inline. makeRowFilter() runs once per pass, right
+    // after filterPassStarting, and returns the callable bool(Record) that is then asked for each
+    // row under test, by its physical record, which is also the active record during the call;
+    // its answer decides, as accept does. The row filter usually reads its fields through the
+    // column views below, taken when the pass starts. Replaces any handler set with
+    // setOnFilterRecord, and the other way round.
+    template<typename MakeRowFilter>
+    void setRecordFilter(MakeRowFilter makeRowFilter);
+    bool hasFilterHook() const { return bool(m_filterPass); }
+    // How many times the filter hook has been asked about a row, for checks of the work done.
+    qint64 filterHookCalls() const { return m_filterHookCalls; }
 
     // Orders all rows, hidden ones too, ascending by the named field: empty values first, equal
     // values in their former order, text by Russian collation with digit runs compared as
@@ -152,6 +179,65 @@ public:
         const qint64 m_previous;
     };
 
+    // The one way past the fields into the storage, for a record filter: read-only views of a
+    // column by physical record. A record beyond what the column holds reads as empty (0, or the
+    // empty text). A view stays valid while no row is appended, posted or removed and the table
+    // is not sorted; filterPassStarting comes after the last such change of a pass, so a filter
+    // takes its views there.
+    class NumberColumn
+    {
+    public:
+        NumberColumn() = default;
+        qint32 operator()(Record record) const
+        {
+            return record < m_values.size() ? m_values[record] : 0;
+        }
+
+    private:
+        friend class MemTable;
+        explicit NumberColumn(std::span<const qint32> values)
+            : m_values(values)
+        { }
+        std::span<const qint32> m_values;
+    };
+    class TextColumn
+    {
+    public:
+        TextColumn() = default;
+        QStringView operator()(Record record) const
+        {
+            if (record >= m_refs.size())
+                return {};
+            const TextRef ref = m_refs[record];
+            // The top bit of a folded reference's length picks the store it points into.
+            return QStringView(m_stores[ref.length >> 31] + ref.offset,
+                               qsizetype(ref.length & ~InTextStore));
+        }
+        // Where the record's text is kept: records with equal identities have equal texts (a
+        // text repeated row after row is usually kept once).
+        quint64 identity(Record record) const
+        {
+            if (record >= m_refs.size())
+                return 0;
+            const TextRef ref = m_refs[record];
+            return quint64(ref.offset) << 32 | ref.length;
+        }
+
+    private:
+        friend class MemTable;
+        std::span<const TextRef> m_refs;
+        std::array<const char16_t *, 2> m_stores{};
+    };
+    // Views of a Integer, Date or Boolean column, of a text column, and of a text column folded to
+    // lower case (this folds whatever rows are not yet folded).
+    NumberColumn numberColumn(const MemField *field) const;
+    TextColumn textColumn(const MemField *field) const;
+    TextColumn foldedColumn(const MemField *field) const;
+
+    // Gives back the memory of the caches (folded texts, sort ranks); they are built again when
+    // next needed.
+    void releaseCaches();
+
     // Bytes held by the table's storage, for the benchmark's memory figure.
     size_t memoryUsage() const;
     // A bulk load: reserve() says how many rows will be there in all, squeeze() gives back what
@@ -173,11 +259,6 @@ Q_SIGNALS:
 
 private:
     friend class MemField;
-    struct TextRef
-    {
-        quint32 offset = 0;
-        quint32 length = 0;
-    };
     // Column storage. A column stays empty until its first value is written, so the many fields
     // that no row fills cost nothing; a row beyond the column's end reads as empty.
     struct Column
@@ -189,18 +270,52 @@ private:
         // reference.
         std::vector<TextRef> texts;
         std::vector<char16_t> chars;
-        // Folded copies for case-insensitive searching, built on first use. A reference with
-        // InTextStore in its length points into chars: most texts fold to themselves.
-        std::vector<TextRef> folded;
-        std::vector<char16_t> foldedChars;
+        // Folded copies for case-insensitive searching, a cache built on first use, also by the
+        // const reads. A reference with InTextStore in its length points into chars: most texts
+        // fold to themselves.
+        mutable std::vector<TextRef> folded;
+        mutable std::vector<char16_t> foldedChars;
+        // The sort cache of a text or calculated column: each record's rank in collation order
+        // (equal texts share one), for the first rankedRecords records. Rows never change once
+        // posted, so the ranks hold until a row is added or the calculated text's handler
+        // changes; removed rows only leave gaps.
+        mutable std::vector<quint32> sortRanks;
+        mutable quint32 rankedRecords = 0;
         // Texts stored last, so that a value repeated row after row (a country, a surname) is
         // kept once; and the row that wrote the end of chars itself, which may take it back.
         std::array<TextRef, 4> recent{};
         unsigned recentNext = 0;
         qint64 tailOwner = -1;
-
-        static constexpr quint32 InTextStore = 0x80000000u;
     };
+    // Record lists are filled by index right after they are sized: no zero-filling first.
+    template<typename T>
+    struct UninitialisedAllocator : std::allocator<T>
+    {
+        template<typename U>
+        struct rebind
+        {
+            using other = UninitialisedAllocator<U>;
+        };
+        UninitialisedAllocator() = default;
+        template<typename U>
+        UninitialisedAllocator(const UninitialisedAllocator<U> &)
+        { }
+        template<typename U>
+        void construct(U *p)
+        {
+            ::new (static_cast<void *>(p)) U;
+        }
+        template<typename U, typename... Args>
+        void construct(U *p, Args &&...args)
+        {
+            std::allocator_traits<std::allocator<T>>::construct(*this, p,
+                                                                std::forward<Args>(args)...);
+        }
+    };
+    using RecordList = std::vector<Record, UninitialisedAllocator<Record>>;
+    // Runs the filter hook over records, writes the accepted ones to accepted (room for all) in
+    // order and returns how many.
+    using FilterPass = std::function<size_t(std::span<const Record> records, Record *accepted)>;
 
     // Physical rows are never reused; m_order lists the live ones in row order.
     qint64 activeRecord() const;
@@ -209,32 +324,55 @@ private:
     qint32 number(qint64 record, const MemField *field) const;
     QStringView text(qint64 record, const MemField *field) const;
     QStringView foldedText(qint64 record, const MemField *field) const;
-    void foldUpTo(Column &column, size_t record) const;
+    void foldUpTo(const Column &column, size_t record) const;
     void reserveColumn(Column &column, bool text) const;
-    QString calculatedText(qint64 record, MemField *field) const;
+    QString calculatedText(qint64 record, const MemField *field) const;
     void setNumber(const MemField *field, qint32 value);
     void setText(const MemField *field, QStringView value);
     void setNull(const MemField *field);
 
-    bool accepts(quint32 record);
     void rebuildVisible(qint64 keepRecord);
     void setCurrent(int row);
-    std::vector<quint32> textSortOrder(MemField *field) const;
+    const std::vector<quint32> &textRanks(const MemField *field) const;
+    std::vector<quint32> textSortOrder(const MemField *field) const;
     std::vector<quint32> numberSortOrder(const MemField *field) const;
+    void forgetRanks(const MemField *field);
 
     std::vector<MemField *> m_fields;
     std::vector<Column> m_columns;
     quint32 m_physicalRows = 0;
     size_t m_reservedRows = 0;
-    std::vector<quint32> m_order;
-    std::vector<quint32> m_visible;
+    RecordList m_order;
+    RecordList m_visible;
     int m_current = -1;
     bool m_eof = true;
     bool m_filtered = false;
     qint64 m_appendRow = -1;
     mutable qint64 m_activeOverride = -1;
-    FilterRecordHandler m_onFilterRecord;
+    FilterPass m_filterPass;
+    qint64 m_filterHookCalls = 0;
 };
+
+template<typename MakeRowFilter>
+void MemTable::setRecordFilter(MakeRowFilter makeRowFilter)
+{
+    // One call through the std::function per pass; the per-row call is inlined into the loop,
+    // and the row filter is a local of the pass, so that its state can stay in registers.
+    m_filterPass = [this, makeRowFilter = std::move(makeRowFilter)](std::span<const Record> records,
+                                                                    Record *accepted) -> size_t {
+        auto filter = makeRowFilter();
+        const qint64 previous = m_activeOverride;
+        m_filterHookCalls += qint64(records.size());
+        size_t count = 0;
+        for (const Record record : records) {
+            m_activeOverride = record;
+            accepted[count] = record;
+            count += filter(record) ? 1 : 0;
+        }
+        m_activeOverride = previous;
+        return count;
+    };
+}
 
 // The reads that filtering and painting run for every row are inline.
 
@@ -271,10 +409,10 @@ inline QStringView MemTable::foldedText(qint64 record, const MemField *field) co
     if (record < 0 || r >= column.texts.size())
         return {};
     if (r >= column.folded.size())
-        foldUpTo(const_cast<Column &>(column), r);
+        foldUpTo(column, r);
     const TextRef ref = column.folded[r];
-    if (ref.length & Column::InTextStore)
-        return QStringView(column.chars.data() + ref.offset, ref.length & ~Column::InTextStore);
+    if (ref.length & InTextStore)
+        return QStringView(column.chars.data() + ref.offset, ref.length & ~InTextStore);
     return QStringView(column.foldedChars.data() + ref.offset, ref.length);
 }
 

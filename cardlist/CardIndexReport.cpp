@@ -129,19 +129,34 @@ private:
         m_metrics.emplace(m_painter.font(), m_painter.device());
     }
 
+    void usePen(double width)
+    {
+        if (m_penWidth == width)
+            return;
+        m_penWidth = width;
+        m_painter.setPen(width > 0
+                             ? QPen(Qt::black, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin)
+                             : QPen(Qt::black));
+    }
+
     void paintMemo(const ReportMemo &m, double bandTop, const QString &text)
     {
         const QRectF frame = toDevice(m.left, bandTop + m.top, m.width, m.height);
+        // The pen and the brush change only when they must: a preview records every change with
+        // each page, and the text needs nothing but a black pen, of any width.
         if (m.frameWidth > 0) {
-            m_painter.setPen(QPen(Qt::black, m.frameWidth * m_scaleY, Qt::SolidLine, Qt::SquareCap,
-                                  Qt::MiterJoin));
-            m_painter.setBrush(Qt::NoBrush);
+            usePen(m.frameWidth * m_scaleY);
+            if (!m_noBrush) {
+                m_painter.setBrush(Qt::NoBrush);
+                m_noBrush = true;
+            }
             m_painter.drawRect(frame);
         }
         if (text.isEmpty())
             return;
         useFont(m);
-        m_painter.setPen(Qt::black);
+        if (!m_penWidth)
+            usePen(0);
         const QRectF box = frame.adjusted(m.insetX * m_scaleX, m.insetY * m_scaleY,
                                           -m.insetX * m_scaleX, -m.insetY * m_scaleY);
         const qreal advance = m_metrics->horizontalAdvance(text);
@@ -169,6 +184,8 @@ private:
     QString m_fontFamily;
     int m_fontHeight = 0;
     std::optional<QFontMetricsF> m_metrics;
+    std::optional<double> m_penWidth; // the pen last set, all black
+    bool m_noBrush = false;
 };
 
 } // namespace

@@ -14,6 +14,7 @@
 // A born date or a filter date is a day number; an empty or non-numeric one is no date.
 #include "carddata/CardFilter.h"
 #include "carddata/CardTable.h"
+#include "carddata/CardTableHandlers.h"
 #include "carddata/MemTable.h"
 #include "fuzz/FuzzInput.h"
 
@@ -108,13 +109,8 @@ public:
                    m_table.fieldByName(u"SEC_NAME"), nullptr, m_table.fieldByName(u"GRAGDANSTVO")};
         m_born = m_table.fieldByName(u"DATA_BORN");
         m_record = std::make_unique<CardRecord>(m_table);
-        // The card list window's hook: the inputs are taken once per pass.
-        m_table.setOnFilterRecord([this](MemTable &, bool &accept) {
-            ++m_hookCalls;
-            accept = m_filter.accepts(*m_record);
-        });
-        QObject::connect(&m_table, &MemTable::filterPassStarting, &m_table,
-                         [this] { m_filter = CardFilter(m_inputs); });
+        // The program's own handlers; the inputs stand in for the card list window's controls.
+        new CardTableHandlers(m_table, [this] { return m_inputs; }); // a child of the table
     }
 
     void run(QStringView input)
@@ -180,14 +176,14 @@ private:
             m_table.cancel();
             return;
         }
-        const int hookCalls = m_hookCalls;
+        const qint64 hookCalls = m_table.filterHookCalls();
         m_table.post();
         m_people[id] = p;
         // Posting filters the new row alone, against the inputs in force.
         const bool filtering = m_table.isFiltered();
-        FUZZ_CHECK(
-            m_hookCalls == hookCalls + (filtering ? 1 : 0),
-            QStringLiteral("the hook ran %1 times for one post").arg(m_hookCalls - hookCalls));
+        FUZZ_CHECK(m_table.filterHookCalls() == hookCalls + (filtering ? 1 : 0),
+                   QStringLiteral("the hook ran %1 times for one post")
+                       .arg(m_table.filterHookCalls() - hookCalls));
         if (!filtering || referenceAccepts(m_inputs, p))
             m_visible.insert(id);
     }
@@ -301,8 +297,6 @@ private:
     MemField *m_born = nullptr;
     std::unique_ptr<CardRecord> m_record;
     CardFilterInputs m_inputs;
-    CardFilter m_filter;
-    int m_hookCalls = 0;
     int m_nextId = 1;
     std::map<int, Person> m_people;
     std::set<int> m_visible;

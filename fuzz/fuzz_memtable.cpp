@@ -369,7 +369,7 @@ public:
         m_fields[Day] = m_table.addField(fieldName(Day), FieldType::Date);
         m_fields[Flag] = m_table.addField(fieldName(Flag), FieldType::Boolean);
         m_fields[Calc] = m_table.addField(fieldName(Calc), FieldType::CalculatedText, CalcSize);
-        m_fields[Calc]->setOnGetText([this](MemField &, QString &text, bool) {
+        m_fields[Calc]->setOnGetText([this](const MemField &, QString &text, bool) {
             text = QString(m_fields[Num]->displayText() + m_fields[Txt]->asString());
         });
 

@@ -1,6 +1,7 @@
 #include "mainwindow/frmMainForm.h"
 
 #include "carddata/CardTable.h"
+#include "carddata/CardTableHandlers.h"
 #include "carddata/DataSource.h"
 #include "carddata/MemTable.h"
 #include "cardlist/UFormCardList.h"
@@ -73,10 +74,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     , WindowMinimizeAll1(createAction("WindowMinimizeAll1", QStringLiteral("Окна"),
                                       QStringLiteral("Минимизировать все")))
     , Action6(createAction("Action6", QStringLiteral("Справка"), QStringLiteral("О программе ...")))
-    , m_family(TblCardList->fieldByName(u"FAMILY"))
-    , m_name(TblCardList->fieldByName(u"NAME"))
-    , m_secName(TblCardList->fieldByName(u"SEC_NAME"))
-    , m_cardRecord(*TblCardList)
+    , m_cardHandlers(new CardTableHandlers(*TblCardList, [this] { return cardFilterInputs(); }))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Кельвора"));
@@ -87,15 +85,6 @@ TfrmMain::TfrmMain(QWidget *parent)
 
     DataMemTbl->setObjectName(QStringLiteral("DataMemTbl"));
     DataMemTbl->setDataSet(TblCardList);
-    TblCardList->fieldByName(u"FIO")->setOnGetText(
-        [this](MemField &sender, QString &text, bool displayText) {
-            TblCardListFIOGetText(sender, text, displayText);
-        });
-    TblCardList->setOnFilterRecord(
-        [this](MemTable &dataSet, bool &accept) { TblCardListFilterRecord(dataSet, accept); });
-    // The filter's inputs cannot change during a pass, so they are read once per pass.
-    connect(TblCardList, &MemTable::filterPassStarting, this,
-            [this] { m_cardFilter = CardFilter(cardFilterInputs()); });
 
     // The MDI area fills the client area; the window tab strip runs along its bottom edge,
     // directly above the status bar.
@@ -364,15 +353,14 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
-void TfrmMain::TblCardListFIOGetText(MemField &, QString &text, bool)
+void TfrmMain::TblCardListFIOGetText(const MemField &, QString &text, bool)
 {
-    text = CardTable::fullName(m_family->asStringView(), m_name->asStringView(),
-                               m_secName->asStringView());
+    text = m_cardHandlers->fullNameText();
 }
 
 void TfrmMain::TblCardListFilterRecord(MemTable &, bool &accept)
 {
-    accept = m_cardFilter.accepts(m_cardRecord);
+    accept = m_cardHandlers->acceptsActiveRecord();
 }
 
 CardFilterInputs TfrmMain::cardFilterInputs() const

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class CardTableHandlers;
 class DataSource;
 class MemField;
 class MemTable;
@@ -71,8 +72,9 @@ public:
     void pnlWindowsResize();
     void pnlWindowsCloseBtnClick(int tabIndex, bool *canClose, TabCloseAction *action);
 
-    // The card table's handlers: the full-name text and the card filter.
-    void TblCardListFIOGetText(MemField &sender, QString &text, bool displayText);
+    // The card table's handlers: the full-name text and the card filter. The table itself is
+    // wired through CardTableHandlers, which these ask.
+    void TblCardListFIOGetText(const MemField &sender, QString &text, bool displayText);
     void TblCardListFilterRecord(MemTable &dataSet, bool &accept);
 
     // The window actions' own work: tiling side by side (horizontal) or one above the other
@@ -93,11 +95,7 @@ private:
     QList<QMdiSubWindow *> tiledWindows() const;
     CardFilterInputs cardFilterInputs() const;
 
-    const MemField *const m_family;
-    const MemField *const m_name;
-    const MemField *const m_secName;
-    CardRecord m_cardRecord;
-    CardFilter m_cardFilter;
+    CardTableHandlers *const m_cardHandlers;
 };
 
 // The program's main window.

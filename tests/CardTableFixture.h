@@ -2,36 +2,21 @@
 
 #include "carddata/CardFilter.h"
 #include "carddata/CardTable.h"
+#include "carddata/CardTableHandlers.h"
 #include "carddata/DataSource.h"
 #include "carddata/MemTable.h"
 
-#include <memory>
-
-// The card table as the main window sets it up, for the tests and the benchmark: its fields, the
-// full-name text (counted as it is asked for), the demo persons, and the card filter behind the
-// filter hook with the filter's inputs settable.
+// The card table as the program sets it up, for the tests and the benchmark: its fields, the
+// program's own handlers (the full-name text and the card filter), the demo persons, and the
+// filter's inputs settable in place of the card list window's controls.
 struct CardTableFixture
 {
     explicit CardTableFixture(int persons = CardTable::DemoPersonCount)
     {
         table.setObjectName(QStringLiteral("TblCardList"));
         CardTable::defineFields(table);
-        MemField *family = table.fieldByName(u"FAMILY");
-        MemField *name = table.fieldByName(u"NAME");
-        MemField *secName = table.fieldByName(u"SEC_NAME");
-        table.fieldByName(u"FIO")->setOnGetText([=, this](MemField &, QString &text, bool) {
-            ++fullNameTexts;
-            text = CardTable::fullName(family->asStringView(), name->asStringView(),
-                                       secName->asStringView());
-        });
+        handlers = new CardTableHandlers(table, [this] { return inputs; });
         CardTable::populate(table, persons);
-        record = std::make_unique<CardRecord>(table);
-        table.setOnFilterRecord([this](MemTable &, bool &accept) {
-            ++filterCalls;
-            accept = filter.accepts(*record);
-        });
-        QObject::connect(&table, &MemTable::filterPassStarting,
-                         [this] { filter = CardFilter(inputs); });
         source.setDataSet(&table);
     }
 
@@ -53,9 +38,17 @@ struct CardTableFixture
 
     MemTable table;
     DataSource source;
-    std::unique_ptr<CardRecord> record;
+    CardTableHandlers *handlers = nullptr; // a child of the table
     CardFilterInputs inputs;
-    CardFilter filter;
-    int filterCalls = 0;
-    int fullNameTexts = 0;
+    // How many full-name texts the handler has built; assigning 0 starts the count again.
+    struct TextCount
+    {
+        const CardTableFixture &fixture;
+        TextCount &operator=(int) // NOLINT: a counter's reset, not a copy
+        {
+            fixture.handlers->resetCounts();
+            return *this;
+        }
+        operator int() const { return int(fixture.handlers->fullNameTexts()); }
+    } fullNameTexts{*this};
 };

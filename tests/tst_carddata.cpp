@@ -5,10 +5,12 @@
 #include "carddata/TextRules.h"
 #include "tests/CardTableFixture.h"
 
+#include <QCollator>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -77,6 +79,9 @@ private Q_SLOTS:
     void sortReachesHiddenRowsAndKeepsCurrentRecord();
     void sortDoesNothingWithoutVisibleRows();
     void sortByCalculatedFieldUsesCollation();
+    void sortKeepsUpWithNewRowsAndANewHandler();
+    void sortOfManyRowsMatchesAPlainModel();
+    void filterPassReadsColumnsAsTheFieldsDo();
     void filterHookRunsOnlyWhenTheContractSays();
     void deleteCurrent_data();
     void deleteCurrent();
@@ -507,6 +512,124 @@ void TestCardData::sortByCalculatedFieldUsesCollation()
     QCOMPARE(names,
              QStringList({u"Абрамов  "_s, u"Ежов Ян "_s, u"Ёлкин Ян "_s, u"петров № 2"_s,
                           u"Петров № 2"_s, u"Петров № 10"_s}));
+}
+
+void TestCardData::sortKeepsUpWithNewRowsAndANewHandler()
+{
+    // What one sort learns of the texts' order is kept for the next: rows added since, and a
+    // calculated text whose handler changed, must not sort by stale knowledge.
+    SmallTable t;
+    MemField *text = t.table.fieldByName(u"T");
+    MemField *number = t.table.fieldByName(u"N");
+    MemField *calc = t.table.addField(u"C"_s, FieldType::CalculatedText, 20);
+    calc->setOnGetText([&](const MemField &, QString &out, bool) { out = text->asString(); });
+    t.add(1, u"в"_s);
+    t.add(2, u"б 10"_s);
+    t.add(3, u"б 9"_s);
+    QVERIFY(t.table.sortByField(u"T"));
+    QVERIFY(t.table.sortByField(u"C"));
+    QCOMPARE(t.numbers(), QList<int>({3, 2, 1}));
+
+    t.add(4, u"а"_s);
+    t.add(5, u"б 9"_s); // equal to row 3: stays after it
+    QVERIFY(t.table.sortByField(u"N"));
+    QVERIFY(t.table.sortByField(u"T"));
+    QCOMPARE(t.numbers(), QList<int>({4, 3, 5, 2, 1}));
+    QVERIFY(t.table.sortByField(u"N"));
+    QVERIFY(t.table.sortByField(u"C"));
+    QCOMPARE(t.numbers(), QList<int>({4, 3, 5, 2, 1}));
+
+    // A new handler: the order by number, backwards.
+    calc->setOnGetText([&](const MemField &, QString &out, bool) {
+        out = QString::number(100 - number->asInteger());
+    });
+    QVERIFY(t.table.sortByField(u"C"));
+    QCOMPARE(t.numbers(), QList<int>({5, 4, 3, 2, 1}));
+
+    // Removed rows leave the order of the others as it was.
+    t.table.setCurrentRow(1);
+    t.table.deleteCurrent();
+    QVERIFY(t.table.sortByField(u"N"));
+    QVERIFY(t.table.sortByField(u"T"));
+    QCOMPARE(t.numbers(), QList<int>({3, 5, 2, 1}));
+}
+
+void TestCardData::sortOfManyRowsMatchesAPlainModel()
+{
+    // Enough rows for the collation keys to be made on several threads; the names repeat, so
+    // equal full names must keep their row order. Checked against a plain stable sort.
+    CardTableFixture f(0);
+    QRandomGenerator random(20261212);
+    static const QStringList families{u"Петров"_s, u"петров"_s, u"Ёлкин"_s, u"Ежов"_s, u""_s};
+    QList<std::pair<QString, int>> model;
+    for (int id = 0; id < 12000; ++id) {
+        const QString family = families[random.bounded(families.size())];
+        const QString secName = QString::number(random.bounded(300));
+        f.table.append();
+        f.table.fieldByName(u"ID")->setAsInteger(id);
+        f.table.fieldByName(u"FAMILY")->setAsString(family);
+        f.table.fieldByName(u"SEC_NAME")->setAsString(secName);
+        f.table.post();
+        model.append({CardTable::fullName(family, QString(), secName), id});
+    }
+    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+    collator.setNumericMode(true);
+    std::stable_sort(model.begin(), model.end(), [&](const auto &a, const auto &b) {
+        return collator.compare(a.first, b.first) < 0;
+    });
+    QVERIFY(f.table.sortByField(u"FIO"));
+    QList<int> expected;
+    for (const auto &entry : std::as_const(model))
+        expected << entry.second;
+    QList<int> ids;
+    for (int row = 0; row < f.table.rowCount(); ++row)
+        ids << f.text(row, u"ID").toInt();
+    QCOMPARE(ids, expected);
+}
+
+void TestCardData::filterPassReadsColumnsAsTheFieldsDo()
+{
+    // The card filter reads its columns straight during a pass. Rows that never wrote a column
+    // lie beyond its end there and must read as empty, as through the fields; and texts that
+    // repeat, more of them than a pass remembers, must each get their own answer.
+    CardTableFixture f(0);
+    static const QStringList countries{u"Россия"_s,  u"Украина"_s, u"Молдова"_s, u"Грузия"_s,
+                                       u"Армения"_s, u"Литва"_s,   u"Латвия"_s};
+    for (int i = 0; i < 70; ++i) {
+        f.table.append();
+        f.table.fieldByName(u"ID")->setAsInteger(i);
+        if (i < 56) {
+            f.table.fieldByName(u"FAMILY")->setAsString(i % 3 ? u"Иванов"_s : u"Петров"_s);
+            f.table.fieldByName(u"GRAGDANSTVO")->setAsString(countries[i % countries.size()]);
+            f.table.fieldByName(u"DATA_BORN")->setAsDate(day(1970, 1, 1) + i);
+        }
+        f.table.post(); // the last rows write nothing: every column ends before them
+    }
+    CardFilterInputs in;
+    in.byCitizenship = true;
+    in.citizenship = u"Молдова"_s;
+    QCOMPARE(f.applyFilters(in), 8);
+    in.citizenship.clear();
+    QCOMPARE(f.applyFilters(in), 14);
+
+    CardFilterInputs name;
+    name.byName = true;
+    name.searchText = u"ИВАН"_s;
+    QCOMPARE(f.applyFilters(name), 37);
+    name.byBirthDate = true;
+    name.toDate = day(1970, 1, 10);
+    QCOMPARE(f.applyFilters(name), 6); // 1, 2, 4, 5, 7, 8
+
+    // The same answers for the row the table posts while it filters.
+    f.table.append();
+    f.table.fieldByName(u"FAMILY")->setAsString(u"Иваненко"_s);
+    f.table.fieldByName(u"DATA_BORN")->setAsDate(day(1970, 1, 10));
+    f.table.post();
+    QCOMPARE(f.table.rowCount(), 7);
+    f.table.append();
+    f.table.fieldByName(u"FAMILY")->setAsString(u"Иваненко"_s);
+    f.table.post(); // no date reads as day 0, which lies below the upper bound
+    QCOMPARE(f.table.rowCount(), 8);
 }
 
 void TestCardData::filterHookRunsOnlyWhenTheContractSays()
