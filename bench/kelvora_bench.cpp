@@ -150,6 +150,36 @@ struct BareDates
     std::vector<quint32> shown;
 };
 
+// Bare loops over the card table's own text columns, through its column views: the floor of the
+// name and citizenship passes over the storage as it is.
+size_t bareTextLoop(const MemTable &table, const CardFilterInputs &in, std::vector<quint32> &shown)
+{
+    const CardFields f(table);
+    const auto records = quint32(table.totalRowCount());
+    shown.resize(records);
+    size_t count = 0;
+    if (in.byName) {
+        const QString needle = TextRules::folded(in.searchText);
+        const MemTable::TextColumn family = table.foldedColumn(f.family);
+        const MemTable::TextColumn name = table.foldedColumn(f.name);
+        const MemTable::TextColumn secName = table.foldedColumn(f.secName);
+        for (quint32 r = 0; r < records; ++r) {
+            shown[count] = r;
+            count += TextRules::contains(family(r), needle) || TextRules::contains(name(r), needle)
+                    || TextRules::contains(secName(r), needle)
+                ? 1
+                : 0;
+        }
+    } else {
+        const MemTable::TextColumn citizenship = table.textColumn(f.citizenship);
+        for (quint32 r = 0; r < records; ++r) {
+            shown[count] = r;
+            count += citizenship(r) == in.citizenship ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 void runFilter(benchmark::State &state, Filter which)
 {
     CardTableFixture &r = rig(static_cast<int>(state.range(0)));
@@ -168,6 +198,12 @@ void runFilter(benchmark::State &state, Filter which)
         const double ours = medianSeconds([&] { r.applyFilters(inputs); }, 15);
         const double floor = medianSeconds(
             [&] { benchmark::DoNotOptimize(bare.run(inputs.fromDate, inputs.toDate)); }, 15);
+        state.counters["x_bare_loop"] = ours / floor;
+    } else if (which == Filter::Name || which == Filter::Citizenship) {
+        std::vector<quint32> bareShown;
+        const double ours = medianSeconds([&] { r.applyFilters(inputs); }, 15);
+        const double floor = medianSeconds(
+            [&] { benchmark::DoNotOptimize(bareTextLoop(r.table, inputs, bareShown)); }, 15);
         state.counters["x_bare_loop"] = ours / floor;
     }
     r.applyFilters({});
