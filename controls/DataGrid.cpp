@@ -8,11 +8,13 @@
 #include "controls/IndicatorHeader.h"
 #include "controls/MultiTitleHeader.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
@@ -54,6 +56,14 @@ DataGrid::DataGrid(QWidget *parent)
     applyRowHeight();
 
     connect(m_titleHeader, &QHeaderView::sectionClicked, this, &DataGrid::titleBtnClick);
+    // Accessibility keeps an object for every cell a screen reader has read, each holding a
+    // persistent index into the model, until the model resets. Every inserted or removed row
+    // then moves all of them, so after a day of reading one delete stalls. The grid lets go of
+    // them before its rows change and whenever many have been read.
+    connect(m_model, &DataGridModel::rowsAboutToChange, this, &DataGrid::releaseAccessibleCells);
+    m_model->setOnAccessibleReadsPiledUp([this] {
+        QMetaObject::invokeMethod(this, &DataGrid::releaseAccessibleCells, Qt::QueuedConnection);
+    });
     // After a rebuild the table names its current row itself; until then there is none.
     connect(m_model, &QAbstractItemModel::modelReset, this,
             [this] { followTableRow(table() ? table()->currentRow() : -1); });
@@ -70,6 +80,23 @@ DataGrid::DataGrid(QWidget *parent)
 }
 
 DataGrid::~DataGrid() = default;
+
+void DataGrid::releaseAccessibleCells()
+{
+    // Without assistive technology (isActive() false), nothing was read and nothing is cached.
+    const bool read = m_model->accessibleReads() > 0;
+    m_model->clearAccessibleReads();
+    if (!read && !QAccessible::isActive())
+        return;
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface *cells = grid ? grid->tableInterface() : nullptr;
+    if (!cells)
+        return;
+    // Told to the grid's own interface only: the model is unchanged, and a screen reader asks
+    // for a cell anew when it next needs one.
+    QAccessibleTableModelChangeEvent drop(this, QAccessibleTableModelChangeEvent::ModelReset);
+    cells->modelChange(&drop);
+}
 
 void DataGrid::setDataSource(DataSource *source)
 {

@@ -74,6 +74,7 @@ protected:
                                                          const QEvent *event) const override;
 
 private:
+    void releaseAccessibleCells();
     void applyWidths();
     void applyRowHeight();
     void followTableRow(int row);
