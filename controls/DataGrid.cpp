@@ -2,6 +2,7 @@
 
 #include "carddata/DataSource.h"
 #include "carddata/MemTable.h"
+#include "controls/AccessibleNames.h"
 #include "controls/DataGridModel.h"
 #include "controls/GridFindDialog.h"
 #include "controls/GridItemDelegate.h"
@@ -66,6 +67,7 @@ DataGrid::DataGrid(QWidget *parent)
         menu->popup(m_titleHeader->mapToGlobal(pos));
     });
     m_openActionText = u"Открыть"_s;
+    nameScrollBars(this);
     applyRowHeight();
 
     connect(m_titleHeader, &QHeaderView::sectionClicked, this, &DataGrid::titleBtnClick);

@@ -129,7 +129,8 @@ void TestMainWindow::menusAndToolBar()
     QStringList titles;
     for (const QAction *a : top)
         titles << a->text();
-    QCOMPARE(titles, QStringList({u"Файл"_s, u"Картотека"_s, u"Окна"_s, u"Справка"_s}));
+    // Each title has its Alt+letter.
+    QCOMPARE(titles, QStringList({u"&Файл"_s, u"&Картотека"_s, u"&Окна"_s, u"&Справка"_s}));
     QCOMPARE(menuTexts(top[0]->menu()),
              QStringList({u"Синхронизация с сервером"_s, u"-"_s, u"Выход"_s}));
     QCOMPARE(menuTexts(top[1]->menu()),
