@@ -10,6 +10,7 @@
 #include "personalcard/UFormPersonalCard.h"
 #include "tests/GuiTestMain.h"
 #include "tests/MainWindowFixture.h"
+#include "tests/ModalAnswer.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -20,7 +21,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -190,17 +190,9 @@ void TestAccessibility::everyControlInEveryWindowHasAName()
     calendar->close();
 
     // The report preview is modal: it is walked while open, and closed whatever happens.
-    bool previewWalked = false;
-    QTimer::singleShot(0, this, [&] {
-        QWidget *preview = QApplication::activeModalWidget();
-        if (!preview)
-            return;
-        unnamed << unnamedIn(preview);
-        previewWalked = true;
-        preview->close();
-    });
+    ModalAnswer<QDialog> preview([&](QDialog &shown) { unnamed << unnamedIn(&shown); });
     list->N1->trigger();
-    QVERIFY(previewWalked);
+    QVERIFY(preview.answered());
 
     // One line each: a failure message would cut a long list short.
     for (const QString &path : std::as_const(unnamed))

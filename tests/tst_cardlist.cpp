@@ -598,21 +598,16 @@ void TestCardList::confirmedCardIsTheCardDeleted()
 
     name->setText(typedWhileAsked); // the pass is now pending
     const int passes = m_passes;
-    bool asked = false;
     bool passRanWhileAsked = false;
     int currentWhileAsked = -1;
-    QTimer::singleShot(0, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        asked = true;
+    ModalAnswer<QMessageBox> answer([&](QMessageBox &box) {
         passRanWhileAsked = QTest::qWaitFor([&] { return m_passes > passes; });
         currentWhileAsked = table->currentRow();
-        box->button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+        box.button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
     });
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
-    QVERIFY(asked);
+    QVERIFY(answer.answered());
     QVERIFY(passRanWhileAsked);
     QCOMPARE(currentWhileAsked, table->isEmpty() ? -1 : 0);
 
