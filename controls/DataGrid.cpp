@@ -479,7 +479,7 @@ QMenu *DataGrid::createContextMenu(QWidget *parent)
     if (isSignalConnected(QMetaMethod::fromSignal(&DataGrid::dblClick))) {
         QAction *open = menu->addAction(m_openActionText, this, [this] { Q_EMIT dblClick(); });
         open->setObjectName(u"gridOpen"_s);
-        open->setShortcut(QKeySequence(Qt::Key_Return));
+        open->setShortcut(QKeySequence(Qt::Key_Enter)); // shown as "Enter"
         open->setEnabled(rows);
     }
     if (isSignalConnected(QMetaMethod::fromSignal(&DataGrid::titleBtnClick))) {

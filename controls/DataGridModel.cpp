@@ -172,10 +172,9 @@ QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int
     // The row header is the current-row indicator and shows no numbers.
     if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
         return {};
-    if (role == Qt::DisplayRole)
-        return m_columns[section].definition.title;
-    // A screen reader reads the levels of a title as a phrase: "Паспорт, серия".
-    if (role == Qt::AccessibleTextRole)
+    // The header paints the levels itself from the column definitions; what the model gives is
+    // what a screen reader says, the levels as a phrase: "Паспорт, серия".
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return spokenTitle(m_columns[section].definition.title);
     return {};
 }

@@ -211,6 +211,7 @@ void TestAccessibility::gridTitlesAreReadAsPhrases()
     const QList<QAccessibleInterface *> titles = series->tableCellInterface()->columnHeaderCells();
     QCOMPARE(titles.size(), 1);
     QCOMPARE(titles.first()->text(QAccessible::Name), u"Паспорт, серия"_s);
+    QCOMPARE(table->columnDescription(22), u"Регистрация на работу, Срок действия до"_s);
 }
 
 void TestAccessibility::filterTabsSayWhenTheirFilterIsInForce()
