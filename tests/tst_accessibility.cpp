@@ -206,11 +206,15 @@ void TestAccessibility::gridTitlesAreReadAsPhrases()
     QAccessibleTableInterface *table = accessible(grid)->tableInterface();
     QVERIFY(table);
     QCOMPARE(accessible(grid)->text(QAccessible::Name), u"Список граждан"_s);
-    QAccessibleInterface *series = table->cellAt(0, 4);
-    QVERIFY(series);
-    const QList<QAccessibleInterface *> titles = series->tableCellInterface()->columnHeaderCells();
-    QCOMPARE(titles.size(), 1);
-    QCOMPARE(titles.first()->text(QAccessible::Name), u"Паспорт, серия"_s);
+    // The titles are the table's first children, after the corner, one per column. (Not through
+    // a cell's columnHeaderCells(): Qt makes new objects there that nobody frees.)
+    QStringList titles;
+    for (int i = 0; i < accessible(grid)->childCount() && titles.size() < 8; ++i) {
+        QAccessibleInterface *child = accessible(grid)->child(i);
+        if (child && child->role() == QAccessible::ColumnHeader)
+            titles << child->text(QAccessible::Name);
+    }
+    QCOMPARE(titles.value(4), u"Паспорт, серия"_s);
     QCOMPARE(table->columnDescription(22), u"Регистрация на работу, Срок действия до"_s);
 }
 
