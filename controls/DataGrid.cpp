@@ -477,7 +477,8 @@ QMenu *DataGrid::createContextMenu(QWidget *parent)
     menu->setObjectName(u"gridMenu"_s);
     const bool rows = table() && !table()->isEmpty();
     if (isSignalConnected(QMetaMethod::fromSignal(&DataGrid::dblClick))) {
-        QAction *open = menu->addAction(m_openActionText, this, [this] { Q_EMIT dblClick(); });
+        QAction *open = menu->addAction(m_openActionText);
+        connect(open, &QAction::triggered, this, [this] { Q_EMIT dblClick(); });
         open->setObjectName(u"gridOpen"_s);
         open->setShortcut(QKeySequence(Qt::Key_Enter)); // shown as "Enter"
         open->setEnabled(rows);
@@ -488,18 +489,21 @@ QMenu *DataGrid::createContextMenu(QWidget *parent)
         for (int column = 0; column < gridColumnCount(); ++column) {
             if (!isColumnVisible(column))
                 continue;
-            QAction *byColumn = sort->addAction(spokenTitle(m_columns[column].title), this,
-                                                [this, column] { Q_EMIT titleBtnClick(column); });
+            QAction *byColumn = sort->addAction(spokenTitle(m_columns[column].title));
+            connect(byColumn, &QAction::triggered, this,
+                    [this, column] { Q_EMIT titleBtnClick(column); });
             byColumn->setCheckable(true);
             byColumn->setChecked(m_columns[column].sortMarker != SortMarker::None);
         }
     }
-    QAction *find = menu->addAction(u"Найти…"_s, this, &DataGrid::showFindDialog);
+    QAction *find = menu->addAction(u"Найти…"_s);
+    connect(find, &QAction::triggered, this, &DataGrid::showFindDialog);
     find->setObjectName(u"gridFind"_s);
     find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     find->setEnabled(rows);
     menu->addSeparator();
-    QAction *remove = menu->addAction(u"Удалить запись…"_s, this, &DataGrid::confirmDelete);
+    QAction *remove = menu->addAction(u"Удалить запись…"_s);
+    connect(remove, &QAction::triggered, this, &DataGrid::confirmDelete);
     remove->setObjectName(u"gridDelete"_s);
     remove->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     remove->setEnabled(rows);
