@@ -129,12 +129,12 @@ TfrmPersonalCard::TfrmPersonalCard(QMdiArea *area)
     , sSplitter1(new QSplitter(Qt::Horizontal))
     , sGroupBox1(groupBox(QStringLiteral("Доступные документы"), "sGroupBox1"))
     , sPanel2(panel("sPanel2"))
-    , sSpeedButton1(documentButton(sPanel2, "sSpeedButton1", "plus", 32,
-                                   QStringLiteral("Добавить документ")))
+    , sSpeedButton1(
+          documentButton(sPanel2, "sSpeedButton1", "plus", 32, QStringLiteral("Добавить документ")))
     , sSpeedButton2(documentButton(sPanel2, "sSpeedButton2", "scanner", 32,
                                    QStringLiteral("Сканировать документ")))
-    , sSpeedButton3(documentButton(sPanel2, "sSpeedButton3", "cross", 24,
-                                   QStringLiteral("Удалить документ")))
+    , sSpeedButton3(
+          documentButton(sPanel2, "sSpeedButton3", "cross", 24, QStringLiteral("Удалить документ")))
     , sSpeedButton4(documentButton(sPanel2, "sSpeedButton4", "printer", 24,
                                    QStringLiteral("Напечатать документы")))
     , TblPhotos(createDocumentList(this))
