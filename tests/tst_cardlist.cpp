@@ -4,9 +4,11 @@
 #include "controls/DataGridModel.h"
 #include "controls/DateEdit.h"
 #include "controls/DropDownList.h"
+#include "controls/IndicatorHeader.h"
 #include "controls/MultiTitleHeader.h"
 #include "mainwindow/MdiChild.h"
 #include "mainwindow/frmMainForm.h"
+#include "personalcard/UFormPersonalCard.h"
 #include "tests/GuiTestMain.h"
 #include "tests/MainWindowFixture.h"
 #include "tests/ModalAnswer.h"
@@ -61,6 +63,7 @@ private Q_SLOTS:
     void sortingByTitles();
     void deletion_data();
     void deletion();
+    void openingAndSortingByKeyboard();
     void confirmedCardIsTheCardDeleted_data();
     void confirmedCardIsTheCardDeleted();
     void closingShowsAllRowsAgainAndANewWindowStartsClean();
@@ -559,6 +562,51 @@ void TestCardList::deletion()
     QCOMPARE(rows(), table->rowCount());
     QCOMPARE(table->fieldByName(u"ID")->asInteger(), expectedCurrentId);
     QCOMPARE(grid->currentIndex().row(), table->currentRow());
+}
+
+void TestCardList::openingAndSortingByKeyboard()
+{
+    DataGrid *grid = m_list->DBGridEh1;
+    MemTable *table = m_main->TblCardList;
+    const auto openCardTags = [this] {
+        QList<int> tags;
+        for (const auto *card : m_main->MdiArea->findChildren<TfrmPersonalCard *>())
+            tags << card->Tag;
+        return tags;
+    };
+    const auto idAt = [table](int row) {
+        MemTable::ActiveRecord record(*table, row);
+        return table->fieldByName(u"ID")->asInteger();
+    };
+
+    // Enter opens the current card.
+    grid->setFocus();
+    table->setCurrentRow(5);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(openCardTags(), QList<int>({idAt(5)}));
+
+    // A double click on the indicator opens that row's card.
+    const int y = grid->visualRect(grid->model()->index(2, 0)).center().y();
+    QTest::mouseDClick(grid->indicatorHeader()->viewport(), Qt::LeftButton, {}, QPoint(4, y));
+    QCOMPARE(table->currentRow(), 2);
+    QCOMPARE(openCardTags().size(), 2);
+    QVERIFY(openCardTags().contains(idAt(2)));
+
+    // The grid's menu sorts by a shown column as its title does: marker and order.
+    std::unique_ptr<QMenu> menu(grid->createContextMenu(nullptr));
+    QMenu *sort = menu->findChild<QMenu *>(u"gridSort"_s);
+    QVERIFY(sort);
+    QCOMPARE(sort->actions().at(2)->text(), u"Пол"_s);
+    sort->actions().at(2)->trigger();
+    QCOMPARE(grid->sortMarker(2), SortMarker::Down);
+    int previous = -1;
+    for (int row = 0; row < table->rowCount(); row += 97) {
+        MemTable::ActiveRecord record(*table, row);
+        const int sex = table->fieldByName(u"SEX")->asInteger();
+        QVERIFY(sex >= previous);
+        previous = sex;
+    }
+    QCOMPARE(previous, 1); // both kinds were met, "жен" first
 }
 
 void TestCardList::confirmedCardIsTheCardDeleted_data()
