@@ -768,6 +768,23 @@ void MemTable::setCurrentRow(int row)
     setCurrent(row);
 }
 
+qint64 MemTable::bookmark() const
+{
+    return m_current >= 0 ? qint64(m_visible[static_cast<size_t>(m_current)]) : -1;
+}
+
+bool MemTable::gotoBookmark(qint64 bookmark)
+{
+    // Physical rows are never reused, so a deleted record's bookmark matches no other.
+    if (bookmark < 0 || isAppending())
+        return false;
+    const auto found = std::find(m_visible.begin(), m_visible.end(), bookmark);
+    if (found == m_visible.end())
+        return false;
+    setCurrent(static_cast<int>(found - m_visible.begin()));
+    return true;
+}
+
 void MemTable::first()
 {
     setCurrent(isEmpty() ? -1 : 0);

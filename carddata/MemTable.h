@@ -156,6 +156,11 @@ public:
     // The cursor: -1 when no row is visible.
     int currentRow() const { return m_current; }
     void setCurrentRow(int row);
+    // A bookmark names one record for as long as it exists, whatever filtering and sorting do to
+    // its row number: the current record's, or -1 when no row is current.
+    qint64 bookmark() const;
+    // Makes the bookmarked record current; false, and the cursor stays, when it is not shown.
+    bool gotoBookmark(qint64 bookmark);
     void first();
     void next();
     bool eof() const { return m_eof; }

@@ -13,6 +13,7 @@
 #include "mainwindow/frmMainForm.h"
 #include "personalcard/UFormPersonalCard.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
@@ -41,17 +42,21 @@ void captionFor(QWidget *control, const QString &text)
 {
     auto *label = new QLabel(text, control->parentWidget());
     label->setBuddy(control);
+    if (auto *date = qobject_cast<DateEdit *>(control))
+        date->setCaption(text);
     label->adjustSize();
     label->move(control->x() - 5 - label->width(),
                 control->y() + (control->height() - label->height()) / 2);
 }
 
-QToolButton *clearButton(QWidget *parent, const char *name, QRect geometry)
+// A clear button has only a picture: its name and tool tip say which control it clears.
+QToolButton *clearButton(QWidget *parent, const char *name, QRect geometry, const QString &what)
 {
     auto *button = place(new QToolButton, parent, name, geometry);
     button->setIcon(Skin::icon(u"cross"));
     button->setIconSize(QSize(16, 16));
-    button->setToolTip(QStringLiteral("Очистить"));
+    button->setToolTip(what);
+    button->setAccessibleName(what);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
@@ -81,15 +86,20 @@ TfrmViewPersonsList::TfrmViewPersonsList(QMdiArea *area)
     , tsByBorn(filterPage("tsByBorn"))
     , tsByGragdanstvo(filterPage("tsByGragdanstvo"))
     , edtFamily(place(new QLineEdit, tsByName, "edtFamily", {72, 13, 297, 21}))
-    , sSpeedButton5(clearButton(tsByName, "sSpeedButton5", {370, 13, 23, 21}))
+    , sSpeedButton5(
+          clearButton(tsByName, "sSpeedButton5", {370, 13, 23, 21}, QStringLiteral("Очистить ФИО")))
     , edtDateBorn(place(new DateEdit, tsByBorn, "edtDateBorn", {120, 11, 86, 21}))
-    , sSpeedButton4(clearButton(tsByBorn, "sSpeedButton4", {207, 11, 23, 21}))
+    , sSpeedButton4(clearButton(tsByBorn, "sSpeedButton4", {207, 11, 23, 21},
+                                QStringLiteral("Очистить дату рождения")))
     , edtDateBornFrom(place(new DateEdit, tsByBorn, "edtDateBornFrom", {392, 0, 86, 21}))
-    , sSpeedButton2(clearButton(tsByBorn, "sSpeedButton2", {477, 1, 23, 21}))
+    , sSpeedButton2(clearButton(tsByBorn, "sSpeedButton2", {477, 1, 23, 21},
+                                QStringLiteral("Очистить начало периода")))
     , edtDateBornTo(place(new DateEdit, tsByBorn, "edtDateBornTo", {392, 25, 86, 21}))
-    , sSpeedButton3(clearButton(tsByBorn, "sSpeedButton3", {477, 25, 23, 21}))
+    , sSpeedButton3(clearButton(tsByBorn, "sSpeedButton3", {477, 25, 23, 21},
+                                QStringLiteral("Очистить конец периода")))
     , cmbGragdanstvo(place(new DropDownList, tsByGragdanstvo, "cmbGragdanstvo", {128, 16, 209, 21}))
-    , sSpeedButton7(clearButton(tsByGragdanstvo, "sSpeedButton7", {339, 16, 23, 21}))
+    , sSpeedButton7(clearButton(tsByGragdanstvo, "sSpeedButton7", {339, 16, 23, 21},
+                                QStringLiteral("Сбросить гражданство")))
     , DBGridEh1(new DataGrid)
     , TimerFind(new QTimer(this))
 {
@@ -105,6 +115,9 @@ TfrmViewPersonsList::TfrmViewPersonsList(QMdiArea *area)
     rbPersonal->setChecked(true);
     sSpeedButton1->setObjectName(QStringLiteral("sSpeedButton1"));
     sSpeedButton1->setText(QStringLiteral("  Печать  "));
+    // The caption's padding is for the eye; a screen reader says the word alone.
+    sSpeedButton1->setAccessibleName(QStringLiteral("Печать"));
+    sSpeedButton1->setToolTip(QStringLiteral("Напечатать список"));
     sSpeedButton1->setIcon(Skin::icon(u"printer"));
     sSpeedButton1->setIconSize(QSize(24, 24));
     sSpeedButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -123,6 +136,8 @@ TfrmViewPersonsList::TfrmViewPersonsList(QMdiArea *area)
     sPageControl1->addPage(tsByGragdanstvo, QStringLiteral("Гражданство"));
     PageTabBar *tabs = sPageControl1->pageTabBar();
     tabs->setTabWidth(150);
+    // A filter tab's button takes its filter away; the tab stays.
+    tabs->setCloseBtnToolTip(QStringLiteral("Сбросить фильтр"));
     tabs->setShowCloseBtns(true);
     for (int i = 0; i < tabs->pageCount(); ++i)
         tabs->setUseCloseBtn(i, false); // no filter is in force at first
@@ -141,9 +156,12 @@ TfrmViewPersonsList::TfrmViewPersonsList(QMdiArea *area)
     captionFor(cmbGragdanstvo, QStringLiteral("Гражданство"));
     useEditColours(edtFamily); // the date edits have them already
     useEditColours(cmbGragdanstvo);
+    cmbGragdanstvo->view()->setAccessibleName(QStringLiteral("Гражданство"));
 
     // The card grid shows the main window's card table.
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setAccessibleName(QStringLiteral("Список граждан"));
+    DBGridEh1->setOpenActionText(QStringLiteral("Открыть карточку"));
     DBGridEh1->setColumns(CardGridColumns::columns());
     DBGridEh1->setDataSource(frmMain->DataMemTbl);
 
@@ -283,6 +301,13 @@ void TfrmViewPersonsList::ApplyFilters()
                              || DayNumber::holdsDate(edtDateBornFrom->date())
                              || DayNumber::holdsDate(edtDateBornTo->date()));
     tabs->setUseCloseBtn(ByGragdanstvo, cmbGragdanstvo->currentIndex() > 0);
+    // A screen reader hears on the tab itself whether its filter is in force.
+    for (const FilterTab tab : {ByName, ByBorn, ByGragdanstvo}) {
+        tabs->setAccessibleTabName(tab,
+                                   filterActive(tab)
+                                       ? tabs->tabText(tab) + QStringLiteral(", фильтр включён")
+                                       : QString());
+    }
     MemTable *table = frmMain->TblCardList;
     table->setFiltered(false);
     table->setFiltered(true);

@@ -2,17 +2,23 @@
 
 #include "carddata/DataSource.h"
 #include "carddata/MemTable.h"
+#include "controls/AccessibleNames.h"
 #include "controls/DataGridModel.h"
 #include "controls/GridFindDialog.h"
 #include "controls/GridItemDelegate.h"
 #include "controls/IndicatorHeader.h"
 #include "controls/MultiTitleHeader.h"
 
+#include <QAccessible>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
@@ -44,6 +50,8 @@ DataGrid::DataGrid(QWidget *parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setCornerButtonEnabled(false);
+    // Tab leaves the grid for the next control instead of walking its cells; the arrows move.
+    setTabKeyNavigation(false);
     setWordWrap(false);
     setShowGrid(true);
 
@@ -51,9 +59,26 @@ DataGrid::DataGrid(QWidget *parent)
     // A click on the indicator picks that row, as a click on the row does.
     m_indicator->setSectionsClickable(true);
     m_indicator->setMinimumSectionSize(1);
+    m_indicator->viewport()->installEventFilter(this);
+    m_titleHeader->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_titleHeader, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QMenu *menu = createContextMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_titleHeader->mapToGlobal(pos));
+    });
+    m_openActionText = u"Открыть"_s;
+    nameScrollBars(this);
     applyRowHeight();
 
     connect(m_titleHeader, &QHeaderView::sectionClicked, this, &DataGrid::titleBtnClick);
+    // Accessibility keeps an object for every cell a screen reader has read, each holding a
+    // persistent index into the model, until the model resets. Every inserted or removed row
+    // then moves all of them, so after a day of reading one delete stalls. The grid lets go of
+    // them before its rows change and whenever many have been read.
+    connect(m_model, &DataGridModel::rowsAboutToChange, this, &DataGrid::releaseAccessibleCells);
+    m_model->setOnAccessibleReadsPiledUp([this] {
+        QMetaObject::invokeMethod(this, &DataGrid::releaseAccessibleCells, Qt::QueuedConnection);
+    });
     // After a rebuild the table names its current row itself; until then there is none.
     connect(m_model, &QAbstractItemModel::modelReset, this,
             [this] { followTableRow(table() ? table()->currentRow() : -1); });
@@ -70,6 +95,23 @@ DataGrid::DataGrid(QWidget *parent)
 }
 
 DataGrid::~DataGrid() = default;
+
+void DataGrid::releaseAccessibleCells()
+{
+    // Without assistive technology (isActive() false), nothing was read and nothing is cached.
+    const bool read = m_model->accessibleReads() > 0;
+    m_model->clearAccessibleReads();
+    if (!read && !QAccessible::isActive())
+        return;
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface *cells = grid ? grid->tableInterface() : nullptr;
+    if (!cells)
+        return;
+    // Told to the grid's own interface only: the model is unchanged, and a screen reader asks
+    // for a cell anew when it next needs one.
+    QAccessibleTableModelChangeEvent drop(this, QAccessibleTableModelChangeEvent::ModelReset);
+    cells->modelChange(&drop);
+}
 
 void DataGrid::setDataSource(DataSource *source)
 {
@@ -248,15 +290,34 @@ bool DataGrid::event(QEvent *event)
 
 void DataGrid::keyPressEvent(QKeyEvent *event)
 {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && modifiers == Qt::NoModifier) {
+        // Enter opens the current row, as a double click does.
+        event->accept();
+        Q_EMIT dblClick();
+        return;
+    }
+    if (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier) {
+        // The context menu's other key, beside the Menu key.
+        event->accept();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+        contextMenuEvent(&menu);
+        return;
+    }
     if (!isGridShortcut(event)) {
         QTableView::keyPressEvent(event);
         return;
     }
     event->accept();
-    if (event->key() == Qt::Key_Delete) {
+    if (event->key() == Qt::Key_Delete)
         confirmDelete();
-        return;
-    }
+    else
+        showFindDialog();
+}
+
+void DataGrid::showFindDialog()
+{
     GridFindDialog *dialog = findDialog();
     dialog->prepare();
     dialog->show();
@@ -275,16 +336,23 @@ void DataGrid::confirmDelete()
 {
     if (!table() || table()->isEmpty())
         return;
-    // The box runs its own event loop: the grid or the table may be gone when it returns.
+    // The card the user confirms is the one current now. The box runs its own event loop, in
+    // which a pending filtering pass or anything else may move the cursor, take that card out of
+    // the list, or take the grid or the table away.
     const QPointer<DataGrid> self(this);
+    const QPointer<MemTable> confirmedTable(table());
+    const qint64 confirmed = table()->bookmark();
     const QPointer<QMessageBox> box(new QMessageBox(QMessageBox::Question, u"Подтверждение"_s,
                                                     u"Delete record?"_s,
                                                     QMessageBox::Ok | QMessageBox::Cancel, this));
     box->setDefaultButton(QMessageBox::Ok);
     const int answer = box->exec();
     delete box.data();
-    if (self && answer == QMessageBox::Ok && table())
-        table()->deleteCurrent();
+    if (!self || answer != QMessageBox::Ok || !confirmedTable || confirmedTable != table())
+        return;
+    // A card no longer listed is not deleted: the user cannot see what would go.
+    if (confirmedTable->gotoBookmark(confirmed))
+        confirmedTable->deleteCurrent();
 }
 
 GridFindDialog *DataGrid::findDialog()
@@ -342,21 +410,121 @@ bool DataGrid::findNext(const GridFindOptions &options)
 
 void DataGrid::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    const QModelIndex index = indexAt(event->position().toPoint());
-    // Below the last row there is nothing to open.
-    if (!index.isValid() || event->button() != Qt::LeftButton) {
+    if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;
     }
-    QTableView::mouseDoubleClickEvent(event);
-    if (table() && table()->currentRow() != index.row())
-        table()->setCurrentRow(index.row());
+    // On a row, that row becomes current; below the last row the current row stays. Either way
+    // the current row is opened.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid()) {
+        QTableView::mouseDoubleClickEvent(event);
+        if (table() && table()->currentRow() != index.row())
+            table()->setCurrentRow(index.row());
+    }
+    event->accept();
     Q_EMIT dblClick();
+}
+
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    // A double click on the indicator opens its row, or the current row below the last one.
+    if (watched == m_indicator->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            const int row = m_indicator->logicalIndexAt(mouse->position().toPoint());
+            if (row >= 0 && table() && table()->currentRow() != row)
+                table()->setCurrentRow(row);
+            Q_EMIT dblClick();
+            return true;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void DataGrid::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    viewport()->update(); // the focus frame
+}
+
+void DataGrid::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void DataGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createContextMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // From the keyboard the menu opens at the current row, else where the mouse is.
+    QPoint at = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const QModelIndex current = currentIndex();
+        const QRect rect = current.isValid() ? visualRect(current) : QRect();
+        at = viewport()->mapToGlobal(rect.isValid() && viewport()->rect().contains(rect.center())
+                                         ? rect.bottomLeft()
+                                         : QPoint(0, 0));
+    }
+    menu->popup(at);
+    event->accept();
+}
+
+QMenu *DataGrid::createContextMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(u"gridMenu"_s);
+    const bool rows = table() && !table()->isEmpty();
+    if (isSignalConnected(QMetaMethod::fromSignal(&DataGrid::dblClick))) {
+        QAction *open = menu->addAction(m_openActionText);
+        connect(open, &QAction::triggered, this, [this] { Q_EMIT dblClick(); });
+        open->setObjectName(u"gridOpen"_s);
+        open->setShortcut(QKeySequence(Qt::Key_Enter)); // shown as "Enter"
+        open->setEnabled(rows);
+    }
+    if (isSignalConnected(QMetaMethod::fromSignal(&DataGrid::titleBtnClick))) {
+        QMenu *sort = menu->addMenu(u"Сортировать по"_s);
+        sort->setObjectName(u"gridSort"_s);
+        for (int column = 0; column < gridColumnCount(); ++column) {
+            if (!isColumnVisible(column))
+                continue;
+            QAction *byColumn = sort->addAction(spokenTitle(m_columns[column].title));
+            connect(byColumn, &QAction::triggered, this,
+                    [this, column] { Q_EMIT titleBtnClick(column); });
+            byColumn->setCheckable(true);
+            byColumn->setChecked(m_columns[column].sortMarker != SortMarker::None);
+        }
+    }
+    QAction *find = menu->addAction(u"Найти…"_s);
+    connect(find, &QAction::triggered, this, &DataGrid::showFindDialog);
+    find->setObjectName(u"gridFind"_s);
+    find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    find->setEnabled(rows);
+    menu->addSeparator();
+    QAction *remove = menu->addAction(u"Удалить запись…"_s);
+    connect(remove, &QAction::triggered, this, &DataGrid::confirmDelete);
+    remove->setObjectName(u"gridDelete"_s);
+    remove->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    remove->setEnabled(rows);
+    return menu;
 }
 
 void DataGrid::paintEvent(QPaintEvent *event)
 {
     QTableView::paintEvent(event);
+    paintColumnLinesBelowRows();
+    if (hasFocus()) {
+        // The sign that the keys go to the grid: a frame in the highlight colour.
+        QPainter painter(viewport());
+        painter.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
+    }
+}
+
+void DataGrid::paintColumnLinesBelowRows()
+{
     if (!showGrid())
         return;
     // The column lines run on below the last row to the bottom of the grid.

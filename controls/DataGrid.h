@@ -13,6 +13,7 @@ class GridItemDelegate;
 class IndicatorHeader;
 class MemTable;
 class MultiTitleHeader;
+class QMenu;
 struct GridFindOptions;
 
 // The data grid: a read-only, row-selecting view of a data source's table with multi-level
@@ -54,12 +55,20 @@ public:
     bool findNext(const GridFindOptions &options);
     // The find dialog, created on first use (Ctrl+F).
     GridFindDialog *findDialog();
-    // Asks "Delete record?" and deletes the current row on OK (Ctrl+Delete).
+    // Asks "Delete record?" and deletes the row that was current when asked, on OK
+    // (Ctrl+Delete); nothing when that row is no longer shown by then.
     void confirmDelete();
+    // The text of the context menu's entry that opens the current row (as Enter and a double
+    // click do); shown only while something listens to dblClick().
+    void setOpenActionText(const QString &text) { m_openActionText = text; }
+    // The context menu (the Menu key, Shift+F10 or a right click on the rows or the titles):
+    // open, sort by a shown column, find, delete. The caller owns it.
+    QMenu *createContextMenu(QWidget *parent);
 
 Q_SIGNALS:
     void titleBtnClick(int column);
-    // A double click on a data row, after that row became the table's current row.
+    // A double click anywhere on the rows, the indicator or below the last row, or Enter: a
+    // double click on a row makes that row the table's current row first.
     void dblClick();
 
 protected:
@@ -69,11 +78,18 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event) const override;
 
 private:
+    void releaseAccessibleCells();
+    void showFindDialog();
+    void paintColumnLinesBelowRows();
     void applyWidths();
     void applyRowHeight();
     void followTableRow(int row);
@@ -88,6 +104,7 @@ private:
     QMetaObject::Connection m_currentRowConnection;
     QList<DataGridColumn> m_columns;
     QPointer<GridFindDialog> m_findDialog;
+    QString m_openActionText;
     bool m_applyingWidths = false;
     bool m_followingTable = false;
 };

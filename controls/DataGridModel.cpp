@@ -2,6 +2,17 @@
 
 #include "carddata/MemTable.h"
 
+using namespace Qt::StringLiterals;
+
+QString spokenTitle(const QString &title)
+{
+    QStringList levels = title.split(u'|');
+    for (QString &level : levels)
+        level = level.trimmed();
+    levels.removeAll(QString());
+    return levels.join(u", "_s);
+}
+
 DataGridModel::DataGridModel(QObject *parent)
     : QAbstractTableModel(parent)
 { }
@@ -21,6 +32,7 @@ void DataGridModel::setTable(MemTable *table)
             connect(table, &MemTable::rowsAboutToBeReset, this,
                     [this] {
                         m_changingRows = true;
+                        Q_EMIT rowsAboutToChange();
                         beginResetModel();
                     }),
             connect(table, &MemTable::rowsReset, this,
@@ -31,6 +43,7 @@ void DataGridModel::setTable(MemTable *table)
             connect(table, &MemTable::rowAboutToBeInserted, this,
                     [this](int row) {
                         m_changingRows = true;
+                        Q_EMIT rowsAboutToChange();
                         beginInsertRows(QModelIndex(), row, row);
                     }),
             connect(table, &MemTable::rowInserted, this,
@@ -41,6 +54,7 @@ void DataGridModel::setTable(MemTable *table)
             connect(table, &MemTable::rowAboutToBeRemoved, this,
                     [this](int row) {
                         m_changingRows = true;
+                        Q_EMIT rowsAboutToChange();
                         beginRemoveRows(QModelIndex(), row, row);
                     }),
             connect(table, &MemTable::rowRemoved, this,
@@ -127,6 +141,11 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return cellText(index.row(), index.column());
+    case Qt::AccessibleTextRole:
+        // Only assistive technology asks for this role.
+        if (++m_accessibleReads == AccessibleReadsBound && m_onAccessibleReadsPiledUp)
+            m_onAccessibleReadsPiledUp();
+        return cellText(index.row(), index.column());
     case Qt::TextAlignmentRole: {
         Qt::Alignment horizontal = Qt::AlignLeft;
         if (column.definition.alignment)
@@ -151,10 +170,13 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
 QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     // The row header is the current-row indicator and shows no numbers.
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0
-        || section >= m_columns.size())
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
         return {};
-    return m_columns[section].definition.title;
+    // The header paints the levels itself from the column definitions; what the model gives is
+    // what a screen reader says, the levels as a phrase: "Паспорт, серия".
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return spokenTitle(m_columns[section].definition.title);
+    return {};
 }
 
 Qt::ItemFlags DataGridModel::flags(const QModelIndex &index) const

@@ -7,6 +7,11 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
+
+// A column title as a screen reader says it: the levels joined by commas.
+QString spokenTitle(const QString &title);
+
 // The rows a MemTable shows, one grid column per DataGridColumn. Cells are read through
 // MemTable::ActiveRecord, so painting never moves the table's cursor; the model follows the
 // table's row signals instead of copying anything, which keeps it cheap at a million rows.
@@ -29,12 +34,27 @@ public:
     // moves then on its own, and that move must not reach the table.
     bool isChangingRows() const { return m_changingRows; }
 
+    // Cells that assistive technology has read (their accessible text) since the count was last
+    // cleared. The grid keeps accessibility's cache of cell objects short by this count.
+    int accessibleReads() const { return m_accessibleReads; }
+    void clearAccessibleReads() { m_accessibleReads = 0; }
+    static constexpr int AccessibleReadsBound = 1024;
+    // Called (from a const read) once the count reaches AccessibleReadsBound.
+    void setOnAccessibleReadsPiledUp(std::function<void()> handler)
+    {
+        m_onAccessibleReadsPiledUp = std::move(handler);
+    }
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+Q_SIGNALS:
+    // Before rows are inserted, removed or reset, while no index has moved yet.
+    void rowsAboutToChange();
 
 private:
     struct Column
@@ -50,4 +70,6 @@ private:
     QList<Column> m_columns;
     QList<QMetaObject::Connection> m_tableConnections;
     bool m_changingRows = false;
+    mutable int m_accessibleReads = 0;
+    std::function<void()> m_onAccessibleReadsPiledUp;
 };

@@ -4,6 +4,7 @@
 #include "controls/EditColours.h"
 #include "controls/Skin.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QFontMetrics>
 #include <QFrame>
@@ -12,6 +13,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSpinBox>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QToolButton>
@@ -90,7 +93,8 @@ DateEdit::DateEdit(QWidget *parent)
     m_calendarButton->setFocusPolicy(Qt::NoFocus);
     m_calendarButton->setCursor(Qt::ArrowCursor);
     m_calendarButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_calendarButton->setToolTip(QStringLiteral("Календарь"));
+    m_calendarButton->setToolTip(QStringLiteral("Выбрать дату в календаре (Alt+Вниз, F4)"));
+    m_calendarButton->setAccessibleName(QStringLiteral("Календарь"));
     m_calendarButton->setIconSize(QSize(CalendarIconSize, CalendarIconSize));
     m_calendarButton->setIcon(Skin::icon(u"calendar"));
     connect(m_calendarButton, &QToolButton::clicked, this, &DateEdit::showCalendar);
@@ -135,6 +139,13 @@ QDate DateEdit::dateFromText(QStringView text)
 int DateEdit::dayFromText(QStringView text)
 {
     return DayNumber::fromDate(dateFromText(text));
+}
+
+void DateEdit::setCaption(const QString &caption)
+{
+    // The button is heard apart from its edit: it says which date it picks.
+    m_calendarButton->setAccessibleName(
+        caption.isEmpty() ? QStringLiteral("Календарь") : QStringLiteral("Календарь: ") + caption);
 }
 
 void DateEdit::showCalendar()
@@ -191,10 +202,26 @@ void DateEdit::createCalendar()
     // Every date the edit can show can be picked, and no other.
     m_calendar->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
     layout->addWidget(m_calendar);
+    nameCalendarParts();
 
     // A single click picks the day; Enter and double click arrive as activated.
     connect(m_calendar, &QCalendarWidget::clicked, this, &DateEdit::pickDate);
     connect(m_calendar, &QCalendarWidget::activated, this, &DateEdit::pickDate);
+}
+
+void DateEdit::nameCalendarParts()
+{
+    // The calendar's own parts come without names: its month arrows have only a picture.
+    m_calendar->setAccessibleName(QStringLiteral("Календарь"));
+    QStringList arrows{QStringLiteral("Предыдущий месяц"), QStringLiteral("Следующий месяц")};
+    for (QToolButton *button : m_calendar->findChildren<QToolButton *>()) {
+        if (button->text().isEmpty() && !arrows.isEmpty())
+            button->setAccessibleName(arrows.takeFirst()); // made in this order
+    }
+    for (QSpinBox *year : m_calendar->findChildren<QSpinBox *>())
+        year->setAccessibleName(QStringLiteral("Год"));
+    for (QAbstractItemView *days : m_calendar->findChildren<QAbstractItemView *>())
+        days->setAccessibleName(QStringLiteral("Дни месяца"));
 }
 
 void DateEdit::pickDate(QDate date)

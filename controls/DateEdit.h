@@ -47,6 +47,9 @@ public:
     static int dayFromText(QStringView text);
     static QDate dateFromText(QStringView text);
 
+    // The caption the edit's label gives it, for the calendar button's accessible name.
+    void setCaption(const QString &caption);
+
 public:
     void showCalendar();
 
@@ -58,6 +61,7 @@ protected:
 private:
     void placeCalendarButton();
     void createCalendar();
+    void nameCalendarParts();
     void pickDate(QDate date);
 
     QToolButton *const m_calendarButton;

@@ -2,6 +2,10 @@
 
 #include "controls/Skin.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QPointer>
 #include <QStyle>
 #include <QToolButton>
 
@@ -25,9 +29,184 @@ private:
     PageTabBar *const m_bar;
 };
 
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One tab as assistive technology sees it: a page tab named by its caption (or its accessible
+// tab name), selected while current, pressed to choose it.
+class AccessibleTab final : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    AccessibleTab(QTabBar *bar, int index)
+        : m_bar(bar)
+        , m_index(index)
+    { }
+
+    bool isValid() const override { return m_bar && m_index < m_bar->count(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_bar ? m_bar->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *focusChild() const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_bar);
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        if (t == QAccessible::Name) {
+            const QString name = m_bar->accessibleTabName(m_index);
+            return name.isEmpty() ? QString(m_bar->tabText(m_index)).remove(u'&') : name;
+        }
+        if (t == QAccessible::Description)
+            return m_bar->tabToolTip(m_index);
+        return {};
+    }
+    void setText(QAccessible::Text, const QString &) override { }
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect tab = m_bar->tabRect(m_index);
+        return QRect(m_bar->mapToGlobal(tab.topLeft()), tab.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::PageTab; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid())
+            return state;
+        state.selectable = true;
+        state.focusable = true;
+        state.selected = m_index == m_bar->currentIndex();
+        state.focused = state.selected && m_bar->hasFocus();
+        state.disabled = !m_bar->isTabEnabled(m_index);
+        state.invisible = !m_bar->isTabVisible(m_index) || !m_bar->isVisible();
+        return state;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface
+            ? static_cast<QAccessibleActionInterface *>(this)
+            : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &actionName) override
+    {
+        if (isValid() && actionName == pressAction())
+            m_bar->setCurrentIndex(m_index);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    const QPointer<QTabBar> m_bar;
+    const int m_index;
+};
+
+// The tab bar as assistive technology sees it: its tabs, then the buttons on the tabs (the
+// close buttons), then its other buttons. Qt's own tab bar interface leaves out the buttons
+// on the tabs, so a screen reader could not reach a close button at all.
+class AccessibleTabBar final : public QAccessibleWidget
+{
+public:
+    explicit AccessibleTabBar(PageTabBar *bar)
+        : QAccessibleWidget(bar, QAccessible::PageTabList)
+    { }
+    ~AccessibleTabBar() override
+    {
+        for (const QAccessible::Id id : std::as_const(m_tabs))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return bar()->count() + int(buttons().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const int tabs = bar()->count();
+        if (index < 0)
+            return nullptr;
+        if (index < tabs) {
+            if (const QAccessible::Id id = m_tabs.value(index))
+                return QAccessible::accessibleInterface(id);
+            auto *tab = new AccessibleTab(bar(), index);
+            QAccessible::registerAccessibleInterface(tab);
+            m_tabs.insert(index, QAccessible::uniqueId(tab));
+            return tab;
+        }
+        const QList<QWidget *> others = buttons();
+        return index - tabs < others.size()
+            ? QAccessible::queryAccessibleInterface(others.at(index - tabs))
+            : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child)
+            return -1;
+        if (child->role() == QAccessible::PageTab && !child->object()) {
+            for (auto it = m_tabs.cbegin(); it != m_tabs.cend(); ++it) {
+                if (QAccessible::accessibleInterface(it.value()) == child)
+                    return it.key();
+            }
+            return -1;
+        }
+        const qsizetype at = buttons().indexOf(qobject_cast<QWidget *>(child->object()));
+        return at < 0 ? -1 : bar()->count() + int(at);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        // The bar is named by its chosen tab, as Qt's own does.
+        const QString own = QAccessibleWidget::text(t);
+        if (t != QAccessible::Name || !own.isEmpty() || bar()->currentIndex() < 0)
+            return own;
+        return QString(bar()->tabText(bar()->currentIndex())).remove(u'&');
+    }
+
+private:
+    PageTabBar *bar() const { return static_cast<PageTabBar *>(widget()); }
+    QList<QWidget *> buttons() const
+    {
+        QList<QWidget *> onTabs;
+        for (int i = 0; i < bar()->count(); ++i) {
+            for (const QTabBar::ButtonPosition side : {QTabBar::LeftSide, QTabBar::RightSide}) {
+                if (QWidget *button = bar()->tabButton(i, side))
+                    onTabs << button;
+            }
+        }
+        QList<QWidget *> all = onTabs;
+        for (QWidget *other : bar()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!onTabs.contains(other) && !other->isWindow())
+                all << other;
+        }
+        return all;
+    }
+
+    mutable QHash<int, QAccessible::Id> m_tabs;
+};
+
+QAccessibleInterface *accessibleTabBarFactory(const QString &className, QObject *object)
+{
+    if (className == u"PageTabBar"_s) {
+        if (auto *bar = qobject_cast<PageTabBar *>(object))
+            return new AccessibleTabBar(bar);
+    }
+    return nullptr;
+}
+
+} // namespace
+
 PageTabBar::PageTabBar(QWidget *parent)
     : QTabBar(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleTabBarFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setExpanding(false);
     setElideMode(Qt::ElideRight);
     setMovable(false);
@@ -207,7 +386,9 @@ void PageTabBar::updateCloseButton(int index)
     if (icon.isNull())
         icon = style()->standardIcon(QStyle::SP_TitleBarCloseButton);
     button->setIcon(icon);
-    button->setToolTip(QStringLiteral("Закрыть"));
+    button->setToolTip(m_closeBtnToolTip);
+    // Said with the tab's caption, since the button stands apart from its tab in the tree.
+    button->setAccessibleName(u"%1 «%2»"_s.arg(m_closeBtnToolTip, tabText(index).remove(u'&')));
     const quint64 id = m_pages[size_t(index)].id;
     connect(button, &QToolButton::clicked, this, [this, id] { requestClose(id); });
     setTabButton(index, QTabBar::RightSide, button);

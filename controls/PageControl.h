@@ -43,6 +43,10 @@ public:
     bool useCloseBtn(int index) const;
     void setUseCloseBtn(int index, bool use);
 
+    // What a close button does, in its tool tip and (with the tab's caption) its accessible
+    // name: "Закрыть" unless set before the buttons are made.
+    void setCloseBtnToolTip(const QString &toolTip) { m_closeBtnToolTip = toolTip; }
+
     bool showCloseBtns() const { return m_showCloseBtns; }
     void setShowCloseBtns(bool show);
     void setImages(const QList<QIcon> &images);
@@ -90,6 +94,7 @@ private:
     int m_tabWidth = 0;
     int m_tabHeight = 0;
     bool m_showCloseBtns = false;
+    QString m_closeBtnToolTip = QStringLiteral("Закрыть");
 };
 
 // A tab widget whose tabs follow PageTabBar's rules; its pages are the widgets added to it.

@@ -1,5 +1,6 @@
 #include "controls/ReportPreview.h"
 
+#include "controls/AccessibleNames.h"
 #include "controls/Skin.h"
 
 #include <QAction>
@@ -118,8 +119,11 @@ ReportPreview::ReportPreview(ReportDocument &document, QWidget *parent)
         if (!shortcut.isEmpty())
             action->setShortcut(shortcut);
         connect(action, &QAction::triggered, this, slot);
-        if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(action)))
+        if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(action))) {
             button->setObjectName(QString(name + u"Button"));
+            // A button with only a picture is named by what its tool tip says.
+            button->setAccessibleName(text.isEmpty() ? toolTip : text);
+        }
         return action;
     };
 
@@ -164,6 +168,7 @@ ReportPreview::ReportPreview(ReportDocument &document, QWidget *parent)
                   [this] { goToPage(currentPage() - 1); });
     m_pageNumber->setObjectName(QStringLiteral("pageNumber"));
     m_pageNumber->setToolTip(QStringLiteral("Номер страницы"));
+    m_pageNumber->setAccessibleName(QStringLiteral("Номер страницы"));
     m_pageNumber->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_pageNumber->setAlignment(Qt::AlignRight);
     m_pageNumber->setKeyboardTracking(false);
@@ -192,6 +197,8 @@ ReportPreview::ReportPreview(ReportDocument &document, QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(toolBar);
     layout->addWidget(m_preview, 1);
+    nameToolBar(toolBar, QStringLiteral("Панель просмотра"));
+    nameScrollBars(m_preview);
     updateNavigation();
 }
 

@@ -5,6 +5,7 @@
 #include "carddata/DataSource.h"
 #include "carddata/MemTable.h"
 #include "cardlist/UFormCardList.h"
+#include "controls/AccessibleNames.h"
 #include "controls/Skin.h"
 #include "mainwindow/MdiChild.h"
 #include "mainwindow/UFormAbout.h"
@@ -93,6 +94,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    nameScrollBars(MdiArea);
     layout->addWidget(MdiArea, 1);
     pnlWindows->setObjectName(QStringLiteral("pnlWindows"));
     pnlWindows->setImages(ImageList1);
@@ -160,6 +162,24 @@ void TfrmMain::buildMenus()
     connect(Action6, &QAction::triggered, this, &TfrmMain::Action6Execute);
 
     connect(WindowClose1, &QAction::triggered, MdiArea, &QMdiArea::closeActiveSubWindow);
+    WindowClose1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    // Going from window to window by keyboard, in the order of the window tab strip, which
+    // follows. Not in a menu: the keys are the ones every multi-window program has.
+    const auto windowKeys = [this](const char *name, const QList<QKeySequence> &keys, int step) {
+        auto *action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, step] { stepWindow(step); });
+        addAction(action);
+    };
+    windowKeys("WindowNext",
+               {QKeySequence(Qt::CTRL | Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::Key_Tab)}, 1);
+    windowKeys("WindowPrevious",
+               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6),
+                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)},
+               -1);
     connect(WindowCascade1, &QAction::triggered, MdiArea, &QMdiArea::cascadeSubWindows);
     // "Выстроить вертикально" puts the windows side by side, "горизонтально" one above another.
     connect(WindowTileVertical1, &QAction::triggered, this, [this] { tile(Qt::Horizontal); });
@@ -168,22 +188,25 @@ void TfrmMain::buildMenus()
 
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("ActionMainMenuBar1"));
-    QMenu *file = bar->addMenu(QStringLiteral("Файл"));
+    bar->setAccessibleName(QStringLiteral("Главное меню"));
+    // Alt and the underlined letter open each menu.
+    QMenu *file = bar->addMenu(QStringLiteral("&Файл"));
     file->addAction(Action9);
     file->addSeparator();
     file->addAction(Action1);
-    QMenu *cards = bar->addMenu(QStringLiteral("Картотека"));
+    QMenu *cards = bar->addMenu(QStringLiteral("&Картотека"));
     cards->addActions({Action2, Action7, Action3, Action4, Action5});
-    QMenu *windows = bar->addMenu(QStringLiteral("Окна"));
+    QMenu *windows = bar->addMenu(QStringLiteral("&Окна"));
     windows->addAction(Action8);
     windows->addSeparator();
     windows->addActions({WindowClose1, WindowCascade1, WindowTileVertical1, WindowTileHorizontal1,
                          WindowMinimizeAll1});
-    QMenu *help = bar->addMenu(QStringLiteral("Справка"));
+    QMenu *help = bar->addMenu(QStringLiteral("&Справка"));
     help->addAction(Action6);
 
     QToolBar *tools = addToolBar(QStringLiteral("ActionToolBar1"));
     tools->setObjectName(QStringLiteral("ActionToolBar1"));
+    nameToolBar(tools, QStringLiteral("Панель инструментов")); // what a screen reader says
     tools->setMovable(false);
     tools->setFloatable(false);
     tools->setIconSize(QSize(16, 16));
@@ -278,6 +301,27 @@ void TfrmMain::pnlWindowsCloseBtnClick(int tabIndex, bool *canClose, TabCloseAct
         frmViewPersonsList->close();
     else
         *canClose = false;
+}
+
+void TfrmMain::stepWindow(int step)
+{
+    const auto *active = qobject_cast<MdiChild *>(MdiArea->activeSubWindow());
+    const int pages = pnlWindows->pageCount();
+    int tab = -1;
+    if (active) {
+        const bool isList = active == frmViewPersonsList.data();
+        for (int i = 0; i < pages && tab < 0; ++i) {
+            if (isList ? pnlWindows->imageIndex(i) == 1
+                       : pnlWindows->imageIndex(i) == 0 && pnlWindows->tag(i) == active->Tag)
+                tab = i;
+        }
+    }
+    if (pages == 0)
+        return;
+    // From the active window's tab to its neighbour, wrapping; the strip shows where it went.
+    const int next = tab < 0 ? (step > 0 ? 0 : pages - 1) : (tab + step + pages) % pages;
+    pnlWindows->setActivePageIndex(next);
+    pnlWindowsChange();
 }
 
 void TfrmMain::tile(Qt::Orientation orientation)

@@ -81,6 +81,9 @@ public:
     // (vertical), the active window first; minimising the children from the last to the first.
     void tile(Qt::Orientation orientation);
     void minimizeAll();
+    // Activates the window of the next (step 1) or previous (step -1) tab of the strip, which
+    // selects that tab: Ctrl+F6 and Ctrl+Tab, with Shift backwards.
+    void stepWindow(int step);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

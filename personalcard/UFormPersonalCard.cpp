@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <type_traits>
+
 namespace {
 
 QFrame *panel(const char *name)
@@ -50,15 +52,21 @@ Edit *labelledEdit(QGroupBox *group, const char *name, QRect geometry, const QSt
     useEditColours(edit);
     auto *label = new QLabel(caption, group);
     label->setBuddy(edit);
+    if constexpr (std::is_same_v<Edit, DateEdit>)
+        edit->setCaption(caption);
     label->adjustSize();
     label->move(geometry.left() - gap - label->width(),
                 geometry.top() + (geometry.height() - label->height()) / 2);
     return edit;
 }
 
-QToolButton *documentButton(QWidget *parent, const char *name, const char *icon, int iconSize)
+// The document buttons show only a picture: the name and tool tip say what each is for.
+QToolButton *documentButton(QWidget *parent, const char *name, const char *icon, int iconSize,
+                            const QString &what)
 {
     auto *button = new QToolButton(parent);
+    button->setToolTip(what);
+    button->setAccessibleName(what);
     button->setObjectName(QString::fromLatin1(name));
     button->setFixedSize(40, 40);
     button->setIcon(Skin::icon(QString::fromLatin1(icon)));
@@ -121,10 +129,14 @@ TfrmPersonalCard::TfrmPersonalCard(QMdiArea *area)
     , sSplitter1(new QSplitter(Qt::Horizontal))
     , sGroupBox1(groupBox(QStringLiteral("Доступные документы"), "sGroupBox1"))
     , sPanel2(panel("sPanel2"))
-    , sSpeedButton1(documentButton(sPanel2, "sSpeedButton1", "plus", 32))
-    , sSpeedButton2(documentButton(sPanel2, "sSpeedButton2", "scanner", 32))
-    , sSpeedButton3(documentButton(sPanel2, "sSpeedButton3", "cross", 24))
-    , sSpeedButton4(documentButton(sPanel2, "sSpeedButton4", "printer", 24))
+    , sSpeedButton1(
+          documentButton(sPanel2, "sSpeedButton1", "plus", 32, QStringLiteral("Добавить документ")))
+    , sSpeedButton2(documentButton(sPanel2, "sSpeedButton2", "scanner", 32,
+                                   QStringLiteral("Сканировать документ")))
+    , sSpeedButton3(
+          documentButton(sPanel2, "sSpeedButton3", "cross", 24, QStringLiteral("Удалить документ")))
+    , sSpeedButton4(documentButton(sPanel2, "sSpeedButton4", "printer", 24,
+                                   QStringLiteral("Напечатать документы")))
     , TblPhotos(createDocumentList(this))
     , DataPhotos(new DataSource(this))
     , DBGridEh1(new DataGrid)
@@ -191,6 +203,7 @@ TfrmPersonalCard::TfrmPersonalCard(QMdiArea *area)
     DataPhotos->setObjectName(QStringLiteral("DataPhotos"));
     DataPhotos->setDataSet(TblPhotos);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setAccessibleName(QStringLiteral("Документы"));
     DataGridColumn name;
     name.fieldName = QStringLiteral("NamePhoto");
     name.title = QStringLiteral("Наименование");

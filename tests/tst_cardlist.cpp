@@ -4,9 +4,11 @@
 #include "controls/DataGridModel.h"
 #include "controls/DateEdit.h"
 #include "controls/DropDownList.h"
+#include "controls/IndicatorHeader.h"
 #include "controls/MultiTitleHeader.h"
 #include "mainwindow/MdiChild.h"
 #include "mainwindow/frmMainForm.h"
+#include "personalcard/UFormPersonalCard.h"
 #include "tests/GuiTestMain.h"
 #include "tests/MainWindowFixture.h"
 #include "tests/ModalAnswer.h"
@@ -20,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -60,6 +63,9 @@ private Q_SLOTS:
     void sortingByTitles();
     void deletion_data();
     void deletion();
+    void openingAndSortingByKeyboard();
+    void confirmedCardIsTheCardDeleted_data();
+    void confirmedCardIsTheCardDeleted();
     void closingShowsAllRowsAgainAndANewWindowStartsClean();
     void printButtonMenu();
 
@@ -67,6 +73,7 @@ private:
     TfrmViewPersonsList *openList();
     int rows() const { return m_list->DBGridEh1->model()->rowCount(); }
     QList<int> ids(int count) const;
+    QSet<int> allIds() const;
     void clickTitle(int column);
 
     std::unique_ptr<TfrmMain> m_main;
@@ -103,6 +110,17 @@ QList<int> TestCardList::ids(int count) const
     QList<int> result;
     for (int row = 0; row < std::min(count, table.rowCount()); ++row) {
         MemTable::ActiveRecord record(table, row);
+        result << table.fieldByName(u"ID")->asInteger();
+    }
+    return result;
+}
+
+QSet<int> TestCardList::allIds() const
+{
+    const MemTable &table = *m_main->TblCardList;
+    QSet<int> result;
+    for (int row = 0; row < table.totalRowCount(); ++row) {
+        MemTable::ActiveRecord record(table, row, MemTable::Rows::All);
         result << table.fieldByName(u"ID")->asInteger();
     }
     return result;
@@ -543,6 +561,110 @@ void TestCardList::deletion()
     QCOMPARE(table->totalRowCount(), ok ? 10000 : 10001);
     QCOMPARE(rows(), table->rowCount());
     QCOMPARE(table->fieldByName(u"ID")->asInteger(), expectedCurrentId);
+    QCOMPARE(grid->currentIndex().row(), table->currentRow());
+}
+
+void TestCardList::openingAndSortingByKeyboard()
+{
+    DataGrid *grid = m_list->DBGridEh1;
+    MemTable *table = m_main->TblCardList;
+    const auto openCardTags = [this] {
+        QList<int> tags;
+        for (const auto *card : m_main->MdiArea->findChildren<TfrmPersonalCard *>())
+            tags << card->Tag;
+        return tags;
+    };
+    const auto idAt = [table](int row) {
+        MemTable::ActiveRecord record(*table, row);
+        return table->fieldByName(u"ID")->asInteger();
+    };
+
+    // Enter opens the current card.
+    grid->setFocus();
+    table->setCurrentRow(5);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(openCardTags(), QList<int>({idAt(5)}));
+
+    // A double click on the indicator opens that row's card.
+    const int y = grid->visualRect(grid->model()->index(2, 0)).center().y();
+    QTest::mouseDClick(grid->indicatorHeader()->viewport(), Qt::LeftButton, {}, QPoint(4, y));
+    QCOMPARE(table->currentRow(), 2);
+    QCOMPARE(openCardTags().size(), 2);
+    QVERIFY(openCardTags().contains(idAt(2)));
+
+    // The grid's menu sorts by a shown column as its title does: marker and order.
+    std::unique_ptr<QMenu> menu(grid->createContextMenu(nullptr));
+    QMenu *sort = menu->findChild<QMenu *>(u"gridSort"_s);
+    QVERIFY(sort);
+    QCOMPARE(sort->actions().at(2)->text(), u"Пол"_s);
+    sort->actions().at(2)->trigger();
+    QCOMPARE(grid->sortMarker(2), SortMarker::Down);
+    int previous = -1;
+    for (int row = 0; row < table->rowCount(); row += 97) {
+        MemTable::ActiveRecord record(*table, row);
+        const int sex = table->fieldByName(u"SEX")->asInteger();
+        QVERIFY(sex >= previous);
+        previous = sex;
+    }
+    QCOMPARE(previous, 1); // both kinds were met, "жен" first
+}
+
+void TestCardList::confirmedCardIsTheCardDeleted_data()
+{
+    QTest::addColumn<QString>("listedBy");
+    QTest::addColumn<QString>("typedWhileAsked");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("deleted");
+
+    // The user picks the fourth listed card, changes the name filter and presses Ctrl+Delete
+    // before the pause is over: the filtering pass runs while the box is open and makes the
+    // first row current.
+    QTest::newRow("still listed: that card goes") << u"иван"_s << u""_s << true << true;
+    QTest::newRow("no longer listed: nothing goes") << u""_s << u"петров"_s << true << false;
+    QTest::newRow("Cancel: nothing goes") << u"иван"_s << u""_s << false << false;
+}
+
+void TestCardList::confirmedCardIsTheCardDeleted()
+{
+    QFETCH(QString, listedBy);
+    QFETCH(QString, typedWhileAsked);
+    QFETCH(bool, ok);
+    QFETCH(bool, deleted);
+
+    DataGrid *grid = m_list->DBGridEh1;
+    MemTable *table = m_main->TblCardList;
+    QLineEdit *name = m_list->edtFamily;
+    name->setText(listedBy);
+    m_list->TimerFindTimer();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(3, 0)).center());
+    QCOMPARE(table->currentRow(), 3);
+    const int confirmedId = table->fieldByName(u"ID")->asInteger();
+    const QString confirmedName = grid->model()->index(3, 0).data().toString();
+    QVERIFY(typedWhileAsked.isEmpty() || !confirmedName.toLower().contains(typedWhileAsked));
+    const QSet<int> before = allIds();
+
+    name->setText(typedWhileAsked); // the pass is now pending
+    const int passes = m_passes;
+    bool passRanWhileAsked = false;
+    int currentWhileAsked = -1;
+    ModalAnswer<QMessageBox> answer([&](QMessageBox &box) {
+        passRanWhileAsked = QTest::qWaitFor([&] { return m_passes > passes; });
+        currentWhileAsked = table->currentRow();
+        box.button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+    });
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    QVERIFY(answer.answered());
+    QVERIFY(passRanWhileAsked);
+    QCOMPARE(currentWhileAsked, table->isEmpty() ? -1 : 0);
+
+    // Exactly the confirmed card went, or nothing did.
+    QSet<int> expected = before;
+    if (deleted)
+        expected.remove(confirmedId);
+    QCOMPARE(allIds(), expected);
+    QCOMPARE(rows(), table->rowCount());
     QCOMPARE(grid->currentIndex().row(), table->currentRow());
 }
 

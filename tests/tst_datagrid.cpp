@@ -13,17 +13,21 @@
 #include "tests/ModalAnswer.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontInfo>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -239,7 +244,12 @@ private Q_SLOTS:
     void ctrlDelete_data();
     void ctrlDelete();
     void ctrlDeleteOnEmptyGrid();
+    void doubleClick_data();
     void doubleClick();
+    void keyboard();
+    void contextMenuSortsOpensAndDeletes();
+    void showsWhenItHasTheFocus();
+    void screenReaderCellsDoNotPileUp();
     void paintsColumnLinesBelowRowsAndIndicator();
     void toolTipOnlyForCutOffText_data();
     void toolTipOnlyForCutOffText();
@@ -710,28 +720,207 @@ void TestDataGrid::ctrlDeleteOnEmptyGrid()
     QCOMPARE(f.table.rowCount(), 4);
 }
 
+void TestDataGrid::doubleClick_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("currentAfter");
+
+    // Row 1 is current before each double click.
+    QTest::newRow("on a row: that row, made current first") << u"row 2"_s << 2;
+    QTest::newRow("below the last row: the current row") << u"below"_s << 1;
+    QTest::newRow("on a row's indicator: that row") << u"indicator 3"_s << 3;
+    QTest::newRow("on the indicator below the rows: the current row") << u"indicator below"_s << 1;
+}
+
 void TestDataGrid::doubleClick()
 {
+    QFETCH(QString, where);
+    QFETCH(int, currentAfter);
+
     GridFixture f;
     f.grid.resize(640, 400);
     f.grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+    f.table.setCurrentRow(1);
     int currentAtSignal = -1;
     QSignalSpy spy(&f.grid, &DataGrid::dblClick);
     connect(&f.grid, &DataGrid::dblClick, this, [&] { currentAtSignal = f.table.currentRow(); });
 
-    QTest::mouseDClick(f.grid.viewport(), Qt::LeftButton, {}, f.cellCentre(2, ColT));
+    QWidget *target = f.grid.viewport();
+    QPoint at;
+    const int belowY = f.grid.viewport()->height() - 5;
+    if (where == u"row 2"_s) {
+        at = f.cellCentre(2, ColT);
+    } else if (where == u"below"_s) {
+        at = QPoint(f.cellCentre(3, ColT).x(), belowY);
+        QVERIFY(!f.grid.indexAt(at).isValid());
+    } else {
+        target = f.grid.indicatorHeader()->viewport();
+        at = QPoint(IndicatorHeader::IndicatorWidth / 2,
+                    where == u"indicator 3"_s ? f.cellCentre(3, ColT).y() : belowY);
+    }
+    QTest::mouseDClick(target, Qt::LeftButton, {}, at);
     QCOMPARE(spy.size(), 1);
-    QCOMPARE(currentAtSignal, 2);
+    QCOMPARE(currentAtSignal, currentAfter);
+    QCOMPARE(f.table.currentRow(), currentAfter);
     QVERIFY(!f.grid.viewport()->findChild<QWidget *>()); // no editor opens
+}
 
-    // Below the last row and on the titles nothing happens.
-    const QPoint below(f.cellCentre(3, ColT).x(), f.grid.viewport()->height() - 5);
-    QVERIFY(!f.grid.indexAt(below).isValid());
-    QTest::mouseDClick(f.grid.viewport(), Qt::LeftButton, {}, below);
-    QTest::mouseDClick(f.grid.titleHeader()->viewport(), Qt::LeftButton, {}, QPoint(40, 5));
-    QCOMPARE(spy.size(), 1);
-    QCOMPARE(f.table.currentRow(), 2);
+void TestDataGrid::keyboard()
+{
+    // The grid between two edits, as in a window.
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QLineEdit(&window);
+    GridFixture f;
+    auto *after = new QLineEdit(&window);
+    layout->addWidget(before);
+    layout->addWidget(&f.grid);
+    layout->addWidget(after);
+    QWidget::setTabOrder(before, &f.grid);
+    QWidget::setTabOrder(&f.grid, after);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSignalSpy opened(&f.grid, &DataGrid::dblClick);
+    f.grid.setFocus();
+    f.table.setCurrentRow(0);
+
+    // Enter and the keypad's Enter open the current row.
+    QTest::keyClick(&f.grid, Qt::Key_Down);
+    QCOMPARE(f.table.currentRow(), 1);
+    QTest::keyClick(&f.grid, Qt::Key_Return);
+    QTest::keyClick(&f.grid, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(f.table.currentRow(), 1);
+
+    // Tab and Shift+Tab leave the grid, also from the first and the last cell, and never move
+    // the current row.
+    f.table.setCurrentRow(0);
+    QTest::keyClick(&f.grid, Qt::Key_Tab);
+    QVERIFY(after->hasFocus());
+    QTest::keyClick(after, Qt::Key_Tab, Qt::ShiftModifier);
+    QVERIFY(f.grid.hasFocus());
+    QTest::keyClick(&f.grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(before->hasFocus());
+    QCOMPARE(f.table.currentRow(), 0);
+    f.grid.setFocus();
+    f.table.setCurrentRow(3);
+    QTest::keyClick(&f.grid, Qt::Key_Tab);
+    QVERIFY(after->hasFocus());
+    QCOMPARE(f.table.currentRow(), 3);
+}
+
+void TestDataGrid::contextMenuSortsOpensAndDeletes()
+{
+    GridFixture f;
+    QSignalSpy sorted(&f.grid, &DataGrid::titleBtnClick);
+    QSignalSpy opened(&f.grid, &DataGrid::dblClick);
+    f.grid.setColumnVisible(ColD, false);
+    f.grid.setSortMarker(ColSex, SortMarker::Down);
+
+    std::unique_ptr<QMenu> menu(f.grid.createContextMenu(nullptr));
+    auto *sort = menu->findChild<QMenu *>(u"gridSort"_s);
+    QVERIFY(sort);
+    // One entry per shown column, titles read as phrases; the sorted column is checked.
+    QStringList titles;
+    for (QAction *action : sort->actions())
+        titles << action->text() + (action->isChecked() ? u" *"_s : QString());
+    QCOMPARE(
+        titles,
+        QStringList({u"Номер"_s, u"Текст"_s, u"Даты, флаг"_s, u"Пол *"_s, u"Без поля, а, б"_s}));
+    sort->actions().at(2)->trigger();
+    QCOMPARE(sorted.size(), 1);
+    QCOMPARE(sorted.at(0).at(0).toInt(), int(ColB));
+
+    auto *open = menu->findChild<QAction *>(u"gridOpen"_s);
+    QVERIFY(open);
+    open->trigger();
+    QCOMPARE(opened.size(), 1);
+    QVERIFY(menu->findChild<QAction *>(u"gridFind"_s)->isEnabled());
+    QVERIFY(menu->findChild<QAction *>(u"gridDelete"_s)->isEnabled());
+
+    // Shift+F10, and the Menu key (which the window system turns into a context menu event),
+    // open the menu on the grid.
+    f.grid.show();
+    f.grid.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.grid));
+    f.grid.setFocus();
+    QTest::keyClick(&f.grid, Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+    QApplication::activePopupWidget()->close();
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+    QApplication::sendEvent(f.grid.viewport(), &menuKey);
+    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+    QApplication::activePopupWidget()->close();
+}
+
+void TestDataGrid::showsWhenItHasTheFocus()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *edit = new QLineEdit(&window);
+    GridFixture f;
+    layout->addWidget(edit);
+    layout->addWidget(&f.grid);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QColor highlight = f.grid.palette().color(QPalette::Active, QPalette::Highlight);
+    // A pixel at the viewport's edge beside the empty area below the rows.
+    const auto edgePixel = [&] {
+        const QImage image = f.grid.viewport()->grab().toImage();
+        return image.pixelColor(1, image.height() - 2);
+    };
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QVERIFY(edgePixel() != highlight);
+    f.grid.setFocus();
+    QTRY_VERIFY(f.grid.hasFocus());
+    QTRY_COMPARE(edgePixel(), highlight);
+}
+
+void TestDataGrid::screenReaderCellsDoNotPileUp()
+{
+    // Every cell object accessibility keeps holds a persistent index that each row change must
+    // move. The grid lets go of them before its rows change and once many have been read.
+    QAccessible::setActive(true);
+    const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+    GridFixture f;
+    f.grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+    QAccessibleTableInterface *cells
+        = QAccessible::queryAccessibleInterface(&f.grid)->tableInterface();
+    QVERIFY(cells);
+    const auto readRow = [&](int row) {
+        QList<QAccessible::Id> ids;
+        for (int column = 0; column < ColumnCount; ++column) {
+            QAccessibleInterface *cell = cells->cellAt(row, column);
+            cell->text(QAccessible::Name);
+            ids << QAccessible::uniqueId(cell);
+        }
+        return ids;
+    };
+    const auto anyAlive = [](const QList<QAccessible::Id> &ids) {
+        return std::any_of(ids.begin(), ids.end(),
+                           [](QAccessible::Id id) { return QAccessible::accessibleInterface(id); });
+    };
+
+    // A delete lets go of what was read; the cells read afterwards say the rows as they are now.
+    QList<QAccessible::Id> read = readRow(2) + readRow(3);
+    f.table.setCurrentRow(1);
+    f.table.deleteCurrent();
+    QVERIFY(!anyAlive(read));
+    QCOMPARE(cells->cellAt(1, ColT)->text(QAccessible::Name).left(5), u"Гамма"_s);
+
+    // Reading on and on without any change lets go too, once the reads come back to the loop.
+    read = readRow(0);
+    for (int i = 0; i < DataGridModel::AccessibleReadsBound; ++i)
+        cells->cellAt(i % 3, ColT)->text(QAccessible::Name);
+    QTRY_VERIFY(!anyAlive(read));
+    // The count of reads starts again.
+    QCOMPARE(f.grid.gridModel()->accessibleReads(), 0);
 }
 
 void TestDataGrid::paintsColumnLinesBelowRowsAndIndicator()

@@ -11,8 +11,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -74,6 +76,10 @@ private Q_SLOTS:
     void removingATabSelectsTheFollowingOneSilently();
     void tabClickActivatesItsWindowEvenWhenSelected();
     void windowTabsShowNoCloseButtons();
+    void windowKeys_data();
+    void windowKeys();
+    void altLetterOpensEachMenu_data();
+    void altLetterOpensEachMenu();
     void aboutBox();
 
 private:
@@ -129,7 +135,8 @@ void TestMainWindow::menusAndToolBar()
     QStringList titles;
     for (const QAction *a : top)
         titles << a->text();
-    QCOMPARE(titles, QStringList({u"Файл"_s, u"Картотека"_s, u"Окна"_s, u"Справка"_s}));
+    // Each title has its Alt+letter.
+    QCOMPARE(titles, QStringList({u"&Файл"_s, u"&Картотека"_s, u"&Окна"_s, u"&Справка"_s}));
     QCOMPARE(menuTexts(top[0]->menu()),
              QStringList({u"Синхронизация с сервером"_s, u"-"_s, u"Выход"_s}));
     QCOMPARE(menuTexts(top[1]->menu()),
@@ -360,6 +367,75 @@ void TestMainWindow::tabClickActivatesItsWindowEvenWhenSelected()
 
     clickTab(1);
     QCOMPARE(main.MdiArea->activeSubWindow(), seven);
+}
+
+void TestMainWindow::windowKeys_data()
+{
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<QList<int>>("tags"); // the active window's tag after each press
+
+    // Three windows 5, 7, 9 in the strip's order; 9, opened last, is active.
+    QTest::newRow("Ctrl+F6 forward, wrapping") << (Qt::CTRL | Qt::Key_F6) << QList<int>{5, 7, 9};
+    QTest::newRow("Ctrl+Tab forward") << (Qt::CTRL | Qt::Key_Tab) << QList<int>{5, 7, 9};
+    QTest::newRow("Ctrl+Shift+F6 back")
+        << (Qt::CTRL | Qt::SHIFT | Qt::Key_F6) << QList<int>{7, 5, 9};
+    QTest::newRow("Ctrl+Shift+Tab back")
+        << (Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab) << QList<int>{7, 5, 9};
+}
+
+void TestMainWindow::windowKeys()
+{
+    QFETCH(QKeyCombination, key);
+    QFETCH(QList<int>, tags);
+
+    TfrmMain &main = *m_main;
+    for (const int tag : {5, 7, 9})
+        openChild(main, tag)->widget()->setFocusPolicy(Qt::StrongFocus);
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QTRY_COMPARE(qobject_cast<MdiChild *>(main.MdiArea->activeSubWindow())->Tag, 9);
+    for (const int tag : tags) {
+        QTest::keyClick(&main, key.key(), key.keyboardModifiers());
+        const auto *active = qobject_cast<MdiChild *>(main.MdiArea->activeSubWindow());
+        QVERIFY(active);
+        QCOMPARE(active->Tag, tag);
+        // The strip follows: its selected tab is the active window's.
+        QCOMPARE(main.pnlWindows->tag(main.pnlWindows->activePageIndex()), tag);
+    }
+
+    // Ctrl+F4 closes the active window.
+    QPointer<QMdiSubWindow> closing = main.MdiArea->activeSubWindow();
+    QTest::keyClick(&main, Qt::Key_F4, Qt::ControlModifier);
+    QTRY_VERIFY(!closing);
+    QCOMPARE(main.MdiArea->subWindowList().size(), 2);
+}
+
+void TestMainWindow::altLetterOpensEachMenu_data()
+{
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<int>("menu");
+
+    QTest::newRow("Alt+Ф: Файл") << u"ф"_s << 0;
+    QTest::newRow("Alt+К: Картотека") << u"к"_s << 1;
+    QTest::newRow("Alt+О: Окна") << u"о"_s << 2;
+    QTest::newRow("Alt+С: Справка") << u"с"_s << 3;
+}
+
+void TestMainWindow::altLetterOpensEachMenu()
+{
+    QFETCH(QString, letter);
+    QFETCH(int, menu);
+
+    TfrmMain &main = *m_main;
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QMenu *expected = main.menuBar()->actions().at(menu)->menu();
+    // The mnemonic is a shortcut of the menu bar: Alt and the letter's key.
+    QVERIFY(!expected->isVisible());
+    const auto key = Qt::Key(letter.toUpper().at(0).unicode());
+    QTest::sendKeyEvent(QTest::Click, &main, key, letter, Qt::AltModifier);
+    QTRY_VERIFY(expected->isVisible());
+    expected->close();
 }
 
 void TestMainWindow::windowTabsShowNoCloseButtons()

@@ -9,7 +9,9 @@
 #include "controls/DataGrid.h"
 #include "controls/DateEdit.h"
 #include "controls/DropDownList.h"
+#include "controls/GridFindDialog.h"
 #include "controls/MultiTitleHeader.h"
+#include "mainwindow/UFormAbout.h"
 #include "mainwindow/frmMainForm.h"
 #include "personalcard/UFormPersonalCard.h"
 #include "tests/GuiTestMain.h"
@@ -19,14 +21,17 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -55,27 +60,45 @@ struct Person
     QString citizenship;
 };
 
-// The card filter's rules written out plainly, for the rows the list must show.
-bool referenceAccepts(const TfrmViewPersonsList &list, const Person &person)
+// What the card filter reads from the list window, as it was when a filtering pass began: the
+// flags change only when filters are applied, the controls' texts whenever the user types, so a
+// pending change is not yet in force.
+struct FilterInputs
 {
-    const bool byName = list.filterActive(TfrmViewPersonsList::ByName);
-    const bool byBorn = list.filterActive(TfrmViewPersonsList::ByBorn);
-    const bool byCountry = list.filterActive(TfrmViewPersonsList::ByGragdanstvo);
-    const QString search = list.edtFamily->text().toLower();
-    if (byName) {
-        auto has = [&](const QString &text) { return !search.isEmpty() && text.contains(search); };
+    bool byName = false, byBorn = false, byCountry = false;
+    QString search;
+    int exact = 0, from = 0, to = 0;
+    QString country;
+
+    static FilterInputs of(const TfrmViewPersonsList &list)
+    {
+        return {list.filterActive(TfrmViewPersonsList::ByName),
+                list.filterActive(TfrmViewPersonsList::ByBorn),
+                list.filterActive(TfrmViewPersonsList::ByGragdanstvo),
+                list.edtFamily->text().toLower(),
+                list.edtDateBorn->date(),
+                list.edtDateBornFrom->date(),
+                list.edtDateBornTo->date(),
+                list.cmbGragdanstvo->currentText()};
+    }
+};
+
+// The card filter's rules written out plainly, for the rows the list must show.
+bool referenceAccepts(const FilterInputs &in, const Person &person)
+{
+    if (in.byName) {
+        auto has
+            = [&](const QString &text) { return !in.search.isEmpty() && text.contains(in.search); };
         if (!has(person.family) && !has(person.name) && !has(person.secName))
             return false;
     }
-    if (byBorn) {
-        const int exact = list.edtDateBorn->date();
-        const int from = list.edtDateBornFrom->date();
-        const int to = list.edtDateBornTo->date();
+    if (in.byBorn) {
         const int born = person.born;
-        if ((exact > 1 && born != exact) || (from > 1 && born < from) || (to > 1 && born > to))
+        if ((in.exact > 1 && born != in.exact) || (in.from > 1 && born < in.from)
+            || (in.to > 1 && born > in.to))
             return false;
     }
-    return !byCountry || person.citizenship == list.cmbGragdanstvo->currentText();
+    return !in.byCountry || person.citizenship == in.country;
 }
 
 } // namespace
@@ -102,11 +125,20 @@ private:
     QList<TfrmPersonalCard *> cards() const;
     QMdiSubWindow *randomChild();
     void applyPendingFilter();
+    // While a modal dialog is open: the pending filtering pass fires, if there is one, as the
+    // timer would fire it behind the dialog.
+    void firePendingFilter();
+    bool isListed(int person) const;
+    int currentPerson() const;
+    QSet<int> allPersons() const;
 
     std::unique_ptr<TfrmMain> m_main;
     QRandomGenerator m_random;
     QTemporaryDir m_dir;
     QHash<int, Person> m_people;
+    // Every card the table must hold: all but those the user confirmed for deletion.
+    QSet<int> m_cards;
+    FilterInputs m_lastPass;
     int m_step = 0;
     bool m_failed = false;
 };
@@ -134,6 +166,45 @@ void TestStress::applyPendingFilter()
         list()->TimerFindTimer();
 }
 
+void TestStress::firePendingFilter()
+{
+    if (list() && list()->TimerFind->isActive())
+        list()->TimerFindTimer();
+}
+
+bool TestStress::isListed(int person) const
+{
+    const MemTable &table = *m_main->TblCardList;
+    const MemField *id = table.fieldByName(u"ID");
+    for (int row = 0; row < table.rowCount(); ++row) {
+        MemTable::ActiveRecord record(table, row);
+        if (id->asInteger() == person)
+            return true;
+    }
+    return false;
+}
+
+int TestStress::currentPerson() const
+{
+    const MemTable &table = *m_main->TblCardList;
+    if (table.currentRow() < 0)
+        return -1;
+    MemTable::ActiveRecord record(table, table.currentRow());
+    return table.fieldByName(u"ID")->asInteger();
+}
+
+QSet<int> TestStress::allPersons() const
+{
+    const MemTable &table = *m_main->TblCardList;
+    const MemField *id = table.fieldByName(u"ID");
+    QSet<int> persons;
+    for (int row = 0; row < table.totalRowCount(); ++row) {
+        MemTable::ActiveRecord record(table, row, MemTable::Rows::All);
+        persons << id->asInteger();
+    }
+    return persons;
+}
+
 void TestStress::checkInvariants(const char *after)
 {
     const QString where = u"step %1 (%2)"_s.arg(m_step).arg(QString::fromLatin1(after));
@@ -142,6 +213,15 @@ void TestStress::checkInvariants(const char *after)
             QTest::qFail(qPrintable(where + u": "_s + what), __FILE__, __LINE__);
         m_failed = true;
     };
+
+    // No card left the table but those the user confirmed.
+    const QSet<int> persons = allPersons();
+    if (persons != m_cards) {
+        const QSet<int> gone = QSet<int>(m_cards).subtract(persons);
+        return fail(
+            u"%1 cards left the table unconfirmed, %2 stayed though confirmed"_s.arg(gone.size())
+                .arg(QSet<int>(persons).subtract(m_cards).size()));
+    }
 
     // One tab per open child; the list tab exactly while the list window exists.
     PageTabBar *strip = m_main->pnlWindows;
@@ -180,7 +260,7 @@ void TestStress::checkInvariants(const char *after)
     for (int row = 0; row < table.totalRowCount(); ++row) {
         MemTable::ActiveRecord record(table, row, MemTable::Rows::All);
         const int person = id->asInteger();
-        if (!list() || !table.isFiltered() || referenceAccepts(*list(), m_people.value(person)))
+        if (!list() || !table.isFiltered() || referenceAccepts(m_lastPass, m_people.value(person)))
             expected << person;
     }
     QList<int> shown;
@@ -209,6 +289,8 @@ void TestStress::randomStepsKeepEveryInvariant()
     qInfo("%d steps from seed %d", steps, seed);
 
     QVERIFY(showMainWindow(m_main));
+    TfrmAbout about;
+    frmAbout = &about;
     const MemTable &table = *m_main->TblCardList;
     for (int row = 0; row < table.totalRowCount(); ++row) {
         MemTable::ActiveRecord record(table, row, MemTable::Rows::All);
@@ -219,6 +301,11 @@ void TestStress::randomStepsKeepEveryInvariant()
                          table.fieldByName(u"DATA_BORN")->asDate(),
                          table.fieldByName(u"GRAGDANSTVO")->asString()});
     }
+    m_cards = allPersons();
+    connect(m_main->TblCardList, &MemTable::filterPassStarting, this, [this] {
+        if (list())
+            m_lastPass = FilterInputs::of(*list());
+    });
 
     static const QStringList names{u"иван"_s, u"ПЕТРОВА"_s, u"№"_s, u"а"_s, u"99"_s,
                                    u"  "_s,   u"\t"_s,      u"😀"_s, u"İ"_s, QString()};
@@ -303,16 +390,67 @@ void TestStress::randomStepsKeepEveryInvariant()
              if (list())
                  (m_random.bounded(2) ? list()->rbWork : list()->rbPersonal)->click();
          }},
-        {"delete the current row", 3,
+        {"type a name and leave it pending", 4,
+         [&] {
+             // The filtering pass waits for the timer: a dialog may open before it fires.
+             if (list())
+                 list()->edtFamily->setText(names[m_random.bounded(int(names.size()))]);
+         }},
+        {"delete the current row", 4,
          [&] {
              if (!list() || list()->DBGridEh1->model()->rowCount() == 0)
                  return;
-             const auto button = m_random.bounded(4) ? QMessageBox::Ok : QMessageBox::Cancel;
-             ModalAnswer<QMessageBox> answer(
-                 [button](QMessageBox &box) { box.button(button)->click(); });
+             const bool ok = m_random.bounded(4) != 0;
+             const bool moveWhileAsked = m_random.bounded(3) == 0;
+             const int confirmed = currentPerson();
+             bool listedAtAnswer = false;
+             ModalAnswer<QMessageBox> answer([&](QMessageBox &box) {
+                 firePendingFilter();
+                 if (moveWhileAsked && frmMain->TblCardList->rowCount() > 1)
+                     frmMain->TblCardList->setCurrentRow(
+                         m_random.bounded(frmMain->TblCardList->rowCount()));
+                 listedAtAnswer = isListed(confirmed);
+                 box.button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+             });
              list()->DBGridEh1->setFocus();
              QTest::keyClick(list()->DBGridEh1, Qt::Key_Delete, Qt::ControlModifier);
              QVERIFY(answer.answered());
+             // Only the card confirmed goes, and only if it is still listed when OK is pressed.
+             if (ok && listedAtAnswer)
+                 m_cards.remove(confirmed);
+         }},
+        {"about box with a pass pending", 1,
+         [&] {
+             ModalAnswer<QDialog> answer([&](QDialog &box) {
+                 firePendingFilter();
+                 box.accept();
+             });
+             m_main->Action6->trigger();
+             QVERIFY(answer.answered());
+         }},
+        {"report preview with a pass pending", 1,
+         [&] {
+             if (!list())
+                 return;
+             ModalAnswer<QDialog> answer([&](QDialog &preview) {
+                 firePendingFilter();
+                 preview.reject();
+             });
+             list()->N1->trigger();
+             QVERIFY(answer.answered());
+         }},
+        {"find with a pass pending", 2,
+         [&] {
+             if (!list() || list()->DBGridEh1->model()->rowCount() == 0)
+                 return;
+             DataGrid *grid = list()->DBGridEh1;
+             grid->setFocus();
+             QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+             GridFindDialog *find = grid->findDialog();
+             firePendingFilter();
+             find->findChild<QLineEdit *>(u"edtText"_s)->setText(u"ов"_s);
+             find->findChild<QAbstractButton *>(u"btnFindNext"_s)->click();
+             find->close();
          }},
         {"click a window tab", 6,
          [&] {
@@ -379,6 +517,7 @@ void TestStress::randomStepsKeepEveryInvariant()
     qInfo("%d steps in %lld ms; %d rows left, %d windows open", m_step - 1, clock.elapsed(),
           m_main->TblCardList->totalRowCount(), int(m_main->MdiArea->subWindowList().size()));
     m_main.reset();
+    frmAbout = nullptr;
 }
 
 KELVORA_GUI_TEST_MAIN(TestStress)
