@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QGraphicsView>
 #include <QImage>
@@ -548,12 +549,15 @@ void TestReport::saveToPdfFromThePreview()
     QVERIFY(dir.isValid());
     const QString fileName = dir.filePath(u"картотека"_s); // the suffix is added
     int previewPages = 0;
+    QStringList chosen;
     ModalAnswer<ReportPreview> answer([&](ReportPreview &preview) {
         previewPages = preview.pageCount();
         ModalAnswer<QFileDialog> save([&](QFileDialog &dialog) {
             dialog.selectFile(fileName);
+            chosen = dialog.selectedFiles();
             static_cast<QDialog &>(dialog).accept(); // QFileDialog hides it
             QVERIFY2(dialog.isHidden(), qPrintable(dialog.selectedFiles().join(u", ")));
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
         });
         auto *button = preview.findChild<QToolButton *>(u"pbExportButton"_s);
         QVERIFY(button);
@@ -564,7 +568,9 @@ void TestReport::saveToPdfFromThePreview()
     QVERIFY(answer.answered());
 
     const QString pdf = fileName + u".pdf"_s;
-    QVERIFY(QFile::exists(pdf));
+    QVERIFY2(QFile::exists(pdf),
+             qPrintable(u"chosen: "_s + chosen.join(u", ") + u"; in the folder: "_s
+                        + QDir(dir.path()).entryList(QDir::Files).join(u", ")));
     QCOMPARE(previewPages, 3);
     QCOMPARE(pdfPageCount(pdf), previewPages);
     const QString first = pdfPageText(pdf, 1);
