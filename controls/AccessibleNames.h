@@ -26,7 +26,10 @@ inline void nameScrollBars(QWidget *root)
 // that stands for no action).
 inline void nameToolBar(QToolBar *toolBar, const QString &name)
 {
+    // The title shows in the tool bar's context menu; Qt 6.4 reads it as the accessible name too,
+    // Qt 6.8 no longer does, so the name is set as well.
     toolBar->setWindowTitle(name);
+    toolBar->setAccessibleName(name);
     for (QToolButton *button : toolBar->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
         if (!button->defaultAction() && button->accessibleName().isEmpty())
             button->setAccessibleName(QStringLiteral("Другие кнопки"));

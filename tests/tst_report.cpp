@@ -547,17 +547,18 @@ void TestReport::saveToPdfFromThePreview()
     ReportCards cards(120);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString fileName = dir.filePath(u"картотека"_s); // the suffix is added
+    // The name the dialog suggests, in another folder; the suffix is added.
+    const QString fileName = dir.filePath(u"Картотека"_s);
     int previewPages = 0;
     QStringList chosen;
     ModalAnswer<ReportPreview> answer([&](ReportPreview &preview) {
         previewPages = preview.pageCount();
         ModalAnswer<QFileDialog> save([&](QFileDialog &dialog) {
             dialog.selectFile(fileName);
-            chosen = dialog.selectedFiles();
             static_cast<QDialog &>(dialog).accept(); // QFileDialog hides it
             QVERIFY2(dialog.isHidden(), qPrintable(dialog.selectedFiles().join(u", ")));
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            chosen = dialog.selectedFiles();
         });
         auto *button = preview.findChild<QToolButton *>(u"pbExportButton"_s);
         QVERIFY(button);
