@@ -4,12 +4,14 @@
 #include "carddata/TextRules.h"
 
 #include <QHash>
+#include <QRunnable>
 #include <QThreadPool>
 #include <QVarLengthArray>
 
 #include <unicode/ucol.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <latch>
 #include <limits>
@@ -531,19 +533,35 @@ struct CollatorCloser
 };
 using CollatorHandle = std::unique_ptr<UCollator, CollatorCloser>;
 
-CollatorHandle openRussianCollator()
+// Without normalizing, the collator gives the same keys for texts whose characters never start
+// with a combining mark, decomposed or not: the collator then skips that work. That is what
+// plainText() checks, for the characters that names are made of.
+CollatorHandle openRussianCollator(bool normalizing)
 {
     UErrorCode status = U_ZERO_ERROR;
     CollatorHandle collator(ucol_open("ru_RU", &status));
     if (U_FAILURE(status) || !collator)
         qFatal("MemTable: no Russian collator: %s", u_errorName(status));
-    ucol_setAttribute(collator.get(), UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    ucol_setAttribute(collator.get(), UCOL_NORMALIZATION_MODE, normalizing ? UCOL_ON : UCOL_OFF,
+                      &status);
     ucol_setAttribute(collator.get(), UCOL_STRENGTH, UCOL_DEFAULT_STRENGTH, &status);
     ucol_setAttribute(collator.get(), UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
     ucol_setAttribute(collator.get(), UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
     if (U_FAILURE(status))
         qFatal("MemTable: the Russian collator refuses its settings: %s", u_errorName(status));
     return collator;
+}
+
+// Whether every character is one whose canonical decomposition, if any, starts with a base
+// character: below the combining marks (U+0300), Cyrillic but for its combining marks, and №.
+bool plainText(QStringView text)
+{
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x300 && !(c >= 0x400 && c < 0x483) && !(c >= 0x48A && c < 0x530) && c != u'№')
+            return false;
+    }
+    return true;
 }
 
 // The collation keys of a list of texts: each key is a string of non-zero bytes ended by a zero
@@ -575,8 +593,6 @@ private:
     // The chunk from depth on; the key must not end before depth.
     void setChunk(Entry &entry, size_t depth) const;
     void sortGroup(Entry *entries, size_t count, size_t depth, Entry *scratch) const;
-    void makeKeys(const std::vector<QStringView> &texts, size_t from, size_t to,
-                  std::vector<char> &arena);
 
     std::vector<const char *> m_keys;
     std::vector<std::vector<char>> m_arenas;
@@ -585,62 +601,99 @@ private:
 CollationKeys::CollationKeys(const std::vector<QStringView> &texts)
     : m_keys(texts.size())
 {
+    // The texts are taken a block at a time by whichever thread is free, the caller's too, so
+    // that no thread waits for another that the machine is slow to run. Below a few thousand
+    // texts another thread costs more than it saves. The pool's threads live on between sorts,
+    // and so do their collators.
     const size_t count = texts.size();
-    // The pool's threads live on between sorts, and so do their collators. Below a few
-    // thousand texts a thread costs more than it saves.
-    constexpr size_t TextsPerThread = 4000;
+    constexpr size_t BlockTexts = 256;
+    constexpr size_t TextsPerThread = 2000;
     QThreadPool *pool = QThreadPool::globalInstance();
     const size_t threads = std::clamp<size_t>(count / TextsPerThread, 1,
-                                              size_t(std::max(1, pool->maxThreadCount())));
+                                              size_t(std::clamp(pool->maxThreadCount(), 1, 64)));
+    const size_t blocks = (count + BlockTexts - 1) / BlockTexts;
+    std::atomic<size_t> nextBlock{0};
+    std::vector<quint8> owner(blocks); // the thread, and so the arena, that made a block's keys
+    std::vector<quint32> offsets(count); // where a key starts in its arena
     m_arenas.resize(threads);
-    std::latch done(std::ptrdiff_t(threads - 1));
-    for (size_t t = 1; t < threads; ++t) {
-        pool->start([&, t] {
-            makeKeys(texts, count * t / threads, count * (t + 1) / threads, m_arenas[t]);
-            done.count_down();
-        });
-    }
-    makeKeys(texts, 0, count / threads, m_arenas[0]);
-    done.wait();
-}
 
-void CollationKeys::makeKeys(const std::vector<QStringView> &texts, size_t from, size_t to,
-                             std::vector<char> &arena)
-{
-    // Opening a collator costs a few milliseconds: each thread keeps its own, as a collator is
-    // not to be shared between threads.
-    thread_local const CollatorHandle collator = openRussianCollator();
-    // The arena grows while keys are written, so they are found by offset until it is done.
-    std::vector<quint32> offsets(to - from);
-    size_t used = 0;
-    for (size_t i = from; i < to; ++i) {
-        const QStringView text = texts[i];
-        offsets[i - from] = static_cast<quint32>(used);
-        if (text.isEmpty()) {
-            if (arena.size() < used + 1)
-                arena.resize(std::max<size_t>(arena.size() * 2, 4096));
-            arena[used++] = 0;
-            continue;
-        }
-        const auto length = static_cast<int32_t>(text.size());
-        for (;;) {
-            const size_t room = arena.size() - used;
-            const int32_t size
-                = ucol_getSortKey(collator.get(), text.utf16(), length,
-                                  reinterpret_cast<uint8_t *>(arena.data() + used),
-                                  static_cast<int32_t>(std::min<size_t>(room, size_t(1) << 30)));
-            if (size > 0 && size_t(size) <= room) {
-                used += size_t(size);
-                break;
+    auto work = [&](size_t thread) {
+        // Opening a collator costs a few milliseconds: each thread keeps its own, as a collator
+        // is not to be shared between threads.
+        thread_local const CollatorHandle normalizing = openRussianCollator(true);
+        thread_local const CollatorHandle plain = openRussianCollator(false);
+        std::vector<char> &arena = m_arenas[thread];
+        size_t used = 0;
+        for (size_t block; (block = nextBlock.fetch_add(1, std::memory_order_relaxed)) < blocks;) {
+            owner[block] = static_cast<quint8>(thread);
+            for (size_t i = block * BlockTexts; i < std::min(count, (block + 1) * BlockTexts);
+                 ++i) {
+                const QStringView text = texts[i];
+                if (arena.size() - used < size_t(text.size()) * 4 + 64)
+                    arena.resize(std::max(arena.size() * 2, used + size_t(text.size()) * 4 + 4096));
+                offsets[i] = static_cast<quint32>(used);
+                if (text.isEmpty()) {
+                    arena[used++] = 0;
+                    continue;
+                }
+                UCollator *collator = plainText(text) ? plain.get() : normalizing.get();
+                for (;;) {
+                    const size_t room = std::min<size_t>(arena.size() - used, 1u << 30);
+                    const int32_t size = ucol_getSortKey(
+                        collator, text.utf16(), static_cast<int32_t>(text.size()),
+                        reinterpret_cast<uint8_t *>(arena.data() + used), int32_t(room));
+                    if (size <= 0) {
+                        // Not expected of a valid text: such a text sorts among the empty ones
+                        // rather than stopping the program.
+                        arena[used++] = 0;
+                        break;
+                    }
+                    if (size_t(size) <= room) {
+                        used += size_t(size);
+                        break;
+                    }
+                    arena.resize(std::max(arena.size() * 2, used + size_t(size) + 4096));
+                }
+                if (used >= std::numeric_limits<quint32>::max() - 1024)
+                    qFatal("MemTable: the collation keys of a sort take more than 4 GB");
             }
-            arena.resize(std::max(arena.size() * 2, used + size_t(std::max(size, 0)) + 4096));
         }
+        arena.resize(used);
+    };
+
+    // The helpers run on the pool; one that has not started when the work is done is taken
+    // back. A helper lives on this stack and is not deleted by the pool, and after counting
+    // down it touches nothing of its own.
+    struct Helper final : QRunnable
+    {
+        Helper(std::function<void()> job, std::latch &done)
+            : job(std::move(job))
+            , done(done)
+        {
+            setAutoDelete(false);
+        }
+        void run() override
+        {
+            job();
+            done.count_down();
+        }
+        std::function<void()> job;
+        std::latch &done;
+    };
+    std::latch done(std::ptrdiff_t(threads - 1));
+    std::vector<std::unique_ptr<Helper>> helpers;
+    for (size_t t = 1; t < threads; ++t) {
+        helpers.push_back(std::make_unique<Helper>([&work, t] { work(t); }, done));
+        pool->start(helpers.back().get());
     }
-    if (used >= std::numeric_limits<quint32>::max())
-        qFatal("MemTable: the collation keys of a sort take more than 4 GB");
-    arena.resize(used);
-    for (size_t i = from; i < to; ++i)
-        m_keys[i] = arena.data() + offsets[i - from];
+    work(0);
+    for (const auto &helper : helpers) {
+        if (pool->tryTake(helper.get()))
+            done.count_down();
+    }
+    done.wait();
+    for (size_t i = 0; i < count; ++i)
+        m_keys[i] = m_arenas[owner[i / BlockTexts]].data() + offsets[i];
 }
 
 void CollationKeys::setChunk(Entry &entry, size_t depth) const
