@@ -16,6 +16,7 @@
 #include <latch>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -564,12 +565,23 @@ bool plainText(QStringView text)
     return true;
 }
 
+// Texts are made and given collation keys in blocks of rows.
+constexpr size_t TextBlock = 256;
+constexpr size_t textBlocks(size_t texts)
+{
+    return (texts + TextBlock - 1) / TextBlock;
+}
+
 // The collation keys of a list of texts: each key is a string of non-zero bytes ended by a zero
 // byte, and keys compare as byte strings. They live in one arena per thread that made them.
 class CollationKeys
 {
 public:
-    explicit CollationKeys(const std::vector<QStringView> &texts);
+    // The texts come a block at a time (see textBlocks): the first readyBlocks are there, and
+    // makeTexts(block) fills in a later one, on the calling thread. Keys are made meanwhile.
+    using MakeTexts = std::function<void(size_t block)>;
+    explicit CollationKeys(const std::vector<QStringView> &texts, const MakeTexts &makeTexts = {},
+                           size_t readyBlocks = std::numeric_limits<size_t>::max());
 
     // The indexes of the texts in collation order, equal texts (empty ones first) in index
     // order; with each a flag, whether its text collates equal to the one before.
@@ -598,7 +610,8 @@ private:
     std::vector<std::vector<char>> m_arenas;
 };
 
-CollationKeys::CollationKeys(const std::vector<QStringView> &texts)
+CollationKeys::CollationKeys(const std::vector<QStringView> &texts, const MakeTexts &makeTexts,
+                             size_t readyBlocks)
     : m_keys(texts.size())
 {
     // The texts are taken a block at a time by whichever thread is free, the caller's too, so
@@ -606,13 +619,13 @@ CollationKeys::CollationKeys(const std::vector<QStringView> &texts)
     // texts another thread costs more than it saves. The pool's threads live on between sorts,
     // and so do their collators.
     const size_t count = texts.size();
-    constexpr size_t BlockTexts = 256;
     constexpr size_t TextsPerThread = 2000;
     QThreadPool *pool = QThreadPool::globalInstance();
     const size_t threads = std::clamp<size_t>(count / TextsPerThread, 1,
                                               size_t(std::clamp(pool->maxThreadCount(), 1, 64)));
-    const size_t blocks = (count + BlockTexts - 1) / BlockTexts;
+    const size_t blocks = textBlocks(count);
     std::atomic<size_t> nextBlock{0};
+    std::atomic<size_t> ready{std::min(readyBlocks, blocks)};
     std::vector<quint8> owner(blocks); // the thread, and so the arena, that made a block's keys
     std::vector<quint32> offsets(count); // where a key starts in its arena
     m_arenas.resize(threads);
@@ -625,9 +638,11 @@ CollationKeys::CollationKeys(const std::vector<QStringView> &texts)
         std::vector<char> &arena = m_arenas[thread];
         size_t used = 0;
         for (size_t block; (block = nextBlock.fetch_add(1, std::memory_order_relaxed)) < blocks;) {
+            // A helper may be ahead of the texts: it waits for them.
+            for (size_t known; (known = ready.load(std::memory_order_acquire)) <= block;)
+                ready.wait(known, std::memory_order_acquire);
             owner[block] = static_cast<quint8>(thread);
-            for (size_t i = block * BlockTexts; i < std::min(count, (block + 1) * BlockTexts);
-                 ++i) {
+            for (size_t i = block * TextBlock; i < std::min(count, (block + 1) * TextBlock); ++i) {
                 const QStringView text = texts[i];
                 if (arena.size() - used < size_t(text.size()) * 4 + 64)
                     arena.resize(std::max(arena.size() * 2, used + size_t(text.size()) * 4 + 4096));
@@ -686,6 +701,11 @@ CollationKeys::CollationKeys(const std::vector<QStringView> &texts)
         helpers.push_back(std::make_unique<Helper>([&work, t] { work(t); }, done));
         pool->start(helpers.back().get());
     }
+    for (size_t block = ready.load(std::memory_order_relaxed); block < blocks; ++block) {
+        makeTexts(block);
+        ready.store(block + 1, std::memory_order_release);
+        ready.notify_all();
+    }
     work(0);
     for (const auto &helper : helpers) {
         if (pool->tryTake(helper.get()))
@@ -693,7 +713,7 @@ CollationKeys::CollationKeys(const std::vector<QStringView> &texts)
     }
     done.wait();
     for (size_t i = 0; i < count; ++i)
-        m_keys[i] = m_arenas[owner[i / BlockTexts]].data() + offsets[i];
+        m_keys[i] = m_arenas[owner[i / TextBlock]].data() + offsets[i];
 }
 
 void CollationKeys::setChunk(Entry &entry, size_t depth) const
@@ -871,41 +891,52 @@ const std::vector<quint32> &MemTable::textRanks(const MemField *field) const
         if (live[record])
             records.push_back(record);
     }
-    // Calculated texts are copied into one store as they are made: one buffer to read from
-    // in order, and each text's own memory goes back at once.
-    std::vector<char16_t> calculated;
-    std::vector<QStringView> values(records.size());
-    if (field->isCalculated()) {
-        std::vector<TextRef> refs(records.size());
-        calculated.reserve(records.size() * 16);
-        for (size_t i = 0; i < records.size(); ++i) {
-            const QString value = calculatedText(records[i], field);
-            refs[i] = {static_cast<quint32>(calculated.size()), static_cast<quint32>(value.size())};
-            calculated.insert(calculated.end(), value.utf16(), value.utf16() + value.size());
-            if (calculated.size() >= InTextStore)
-                qFatal("MemTable: the texts of field %s take too much memory to sort",
-                       qPrintable(field->fieldName()));
+    // The texts, a block of rows at a time. Calculated texts are copied as they are made into
+    // one store per block, which the views point into: each text's own memory goes back at once.
+    const size_t count = records.size();
+    std::vector<QStringView> values(count);
+    std::vector<std::vector<char16_t>> calculated(field->isCalculated() ? textBlocks(count) : 0);
+    auto makeTexts = [&](size_t block) {
+        const size_t from = block * TextBlock;
+        const size_t to = std::min(count, from + TextBlock);
+        if (!field->isCalculated()) {
+            for (size_t i = from; i < to; ++i)
+                values[i] = text(records[i], field);
+            return;
         }
-        for (size_t i = 0; i < records.size(); ++i)
-            values[i] = QStringView(calculated.data() + refs[i].offset, refs[i].length);
-    } else {
-        for (size_t i = 0; i < records.size(); ++i)
-            values[i] = text(records[i], field);
-    }
+        std::vector<char16_t> &store = calculated[block];
+        std::array<quint32, TextBlock + 1> offsets;
+        for (size_t i = from; i < to; ++i) {
+            const QString value = calculatedText(records[i], field);
+            offsets[i - from] = static_cast<quint32>(store.size());
+            store.insert(store.end(), value.utf16(), value.utf16() + value.size());
+        }
+        offsets[to - from] = static_cast<quint32>(store.size());
+        for (size_t i = from; i < to; ++i) {
+            values[i] = QStringView(store.data() + offsets[i - from],
+                                    offsets[i - from + 1] - offsets[i - from]);
+        }
+    };
 
     // Collation keys are computed once per distinct text where texts repeat (a column of four
     // countries costs four keys); where nearly every text differs (full names), the table of
-    // distinct texts costs more than it saves, so a sample of the rows decides.
-    std::vector<QStringView> distinct;
-    std::vector<quint32> valueIds(values.size());
+    // distinct texts costs more than it saves, so the first block of rows decides. Then the
+    // keys of the first texts are made while the later texts are.
+    if (count > 0)
+        makeTexts(0);
     QHash<QStringView, quint32> distinctIndex;
-    const size_t sample = std::min<size_t>(values.size(), 256);
+    const size_t sample = std::min(count, TextBlock);
     for (size_t i = 0; i < sample; ++i)
         distinctIndex.insert(values[i], 0);
     const bool repeats = size_t(distinctIndex.size()) * 2 <= sample;
     distinctIndex.clear();
+    std::vector<QStringView> distinct;
+    std::vector<quint32> valueIds(count);
+    std::optional<CollationKeys> keys;
     if (repeats) {
-        for (size_t i = 0; i < values.size(); ++i) {
+        for (size_t block = 1; block < textBlocks(count); ++block)
+            makeTexts(block);
+        for (size_t i = 0; i < count; ++i) {
             auto it = distinctIndex.constFind(values[i]);
             if (it == distinctIndex.cend()) {
                 it = distinctIndex.insert(values[i], static_cast<quint32>(distinct.size()));
@@ -913,16 +944,19 @@ const std::vector<quint32> &MemTable::textRanks(const MemField *field) const
             }
             valueIds[i] = *it;
         }
+        keys.emplace(distinct);
     } else {
-        distinct = std::move(values);
-        for (size_t i = 0; i < valueIds.size(); ++i)
+        for (size_t i = 0; i < count; ++i)
             valueIds[i] = static_cast<quint32>(i);
+        keys.emplace(values, makeTexts, 1);
+        distinct = std::move(values);
     }
 
     std::vector<quint32> rank(distinct.size());
     {
         // The keys go at the end of this block: the ranks are what is kept.
-        const CollationKeys::Sorted byKey = CollationKeys(distinct).sorted();
+        const CollationKeys::Sorted byKey = keys->sorted();
+        keys.reset();
         // Texts that collate equal share a rank, so they keep their row order.
         for (size_t i = 0; i < byKey.order.size(); ++i) {
             rank[byKey.order[i]]
