@@ -81,6 +81,8 @@ private Q_SLOTS:
     void sortByCalculatedFieldUsesCollation();
     void sortKeepsUpWithNewRowsAndANewHandler();
     void sortOfManyRowsMatchesAPlainModel();
+    void sortMatchesTheCollatorOnVariedTexts_data();
+    void sortMatchesTheCollatorOnVariedTexts();
     void filterPassReadsColumnsAsTheFieldsDo();
     void filterHookRunsOnlyWhenTheContractSays();
     void deleteCurrent_data();
@@ -585,6 +587,130 @@ void TestCardData::sortOfManyRowsMatchesAPlainModel()
     for (int row = 0; row < f.table.rowCount(); ++row)
         ids << f.text(row, u"ID").toInt();
     QCOMPARE(ids, expected);
+}
+
+void TestCardData::sortMatchesTheCollatorOnVariedTexts_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("repeated");
+    // A few rows are compared one by one; many take the byte-wise passes, and the most are
+    // also split between threads. Few distinct texts take the table of distinct values.
+    QTest::newRow("few rows") << 200 << false;
+    QTest::newRow("some thousands") << 6000 << false;
+    QTest::newRow("few texts, repeated") << 6000 << true;
+    QTest::newRow("a hundred thousand") << 100000 << false;
+}
+
+void TestCardData::sortMatchesTheCollatorOnVariedTexts()
+{
+    // The sort orders by collation keys of its own making; their collator must be the Russian
+    // one with numbers by value, exactly: every pair of texts must come out as the Qt collator
+    // compares it, with empty texts first and texts that compare equal in row order.
+    QFETCH(int, rows);
+    QFETCH(bool, repeated);
+    static const QStringList parts{
+        u"Петров"_s,
+        u"петров"_s,
+        u"ПЕТРОВ"_s,
+        u"Петрова"_s,
+        u"Ёлкин"_s,
+        u"Елкин"_s,
+        u"ёлкин"_s,
+        u"Ежов"_s,
+        u"Йод"_s,
+        u"И\u0306од"_s /* the same, decomposed */,
+        u"Іван"_s,
+        u"Smith"_s,
+        u"smith"_s,
+        u"Zorro"_s,
+        u"Øre"_s,
+        u"é"_s,
+        u"e\u0301"_s,
+        u"a\u0301\u0328"_s,
+        u"a\u0328\u0301"_s /* the same, in canonical order */,
+        u"№"_s,
+        u"№ 10"_s,
+        u"Петров № 2"_s,
+        u"2"_s,
+        u"10"_s,
+        u"010"_s,
+        u"007"_s,
+        u"7"_s,
+        u"3.5"_s,
+        u"123456789012345678901234"_s,
+        u"-"_s,
+        u"Д'Артаньян"_s,
+        u"Мария-Луиза"_s,
+        u" "_s,
+        u"\u200B"_s /* ignorable */,
+        u"Петрова-Водкина Анна Ивановна урождённая Семёнова-Тян-Шанская № "_s};
+    static const QStringList separators{u" "_s, u""_s, u"-"_s, u", "_s};
+    QRandomGenerator random(quint32(rows) * 7 + (repeated ? 1 : 0));
+    auto makeText = [&]() {
+        if (random.bounded(25) == 0)
+            return QString();
+        QString text;
+        const int count = 1 + random.bounded(4);
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                text += separators[random.bounded(separators.size())];
+            text += parts[random.bounded(parts.size())];
+        }
+        if (random.bounded(3) == 0)
+            text += u' ' + QString::number(random.bounded(100000));
+        return text;
+    };
+    QStringList pool;
+    for (int i = 0; i < (repeated ? 40 : rows); ++i)
+        pool << makeText();
+
+    MemTable table;
+    MemField *number = table.addField(u"N"_s, FieldType::Integer);
+    MemField *text = table.addField(u"T"_s, FieldType::Text, 250);
+    MemField *calculated = table.addField(u"C"_s, FieldType::CalculatedText, 250);
+    calculated->setOnGetText([&](const MemField &, QString &out, bool) { out = text->asString(); });
+    QList<std::pair<QString, int>> model;
+    for (int n = 0; n < rows; ++n) {
+        const QString value = pool[repeated ? random.bounded(pool.size()) : n];
+        table.append();
+        number->setAsInteger(n);
+        text->setAsString(value);
+        table.post();
+        model.append({value, n});
+    }
+    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+    collator.setNumericMode(true);
+    std::stable_sort(model.begin(), model.end(), [&](const auto &a, const auto &b) {
+        if (a.first.isEmpty() != b.first.isEmpty())
+            return a.first.isEmpty();
+        return collator.compare(a.first, b.first) < 0;
+    });
+    QList<int> expected;
+    for (const auto &entry : std::as_const(model))
+        expected << entry.second;
+
+    for (const QString &field : {u"T"_s, u"C"_s}) {
+        QVERIFY(table.sortByField(u"N"));
+        QVERIFY(table.sortByField(field));
+        QList<int> order;
+        for (int row = 0; row < table.rowCount(); ++row) {
+            MemTable::ActiveRecord record(table, row);
+            order << number->asInteger();
+        }
+        if (order != expected) {
+            // Name the first pair out of place, for the report.
+            const auto at = std::mismatch(order.begin(), order.end(), expected.begin());
+            const qsizetype i = at.first - order.begin();
+            QFAIL(qPrintable(
+                u"%1: row %2 holds \"%3\" where \"%4\" belongs"_s.arg(field)
+                    .arg(i)
+                    .arg(model[std::find_if(model.begin(), model.end(),
+                                            [&](const auto &e) { return e.second == *at.first; })
+                               - model.begin()]
+                             .first)
+                    .arg(model[i].first)));
+        }
+    }
 }
 
 void TestCardData::filterPassReadsColumnsAsTheFieldsDo()
