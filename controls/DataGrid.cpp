@@ -61,12 +61,8 @@ DataGrid::DataGrid(QWidget *parent)
     m_indicator->setMinimumSectionSize(1);
     m_indicator->viewport()->installEventFilter(this);
     m_titleHeader->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_titleHeader, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        QMenu *menu = createContextMenu(this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(m_titleHeader->mapToGlobal(pos));
-    });
-    m_openActionText = u"Открыть"_s;
+    connect(m_titleHeader, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { popupContextMenu(m_titleHeader->mapToGlobal(pos)); });
     nameScrollBars(this);
     applyRowHeight();
 
@@ -417,12 +413,16 @@ void DataGrid::mouseDoubleClickEvent(QMouseEvent *event)
     // On a row, that row becomes current; below the last row the current row stays. Either way
     // the current row is opened.
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid()) {
+    if (index.isValid())
         QTableView::mouseDoubleClickEvent(event);
-        if (table() && table()->currentRow() != index.row())
-            table()->setCurrentRow(index.row());
-    }
     event->accept();
+    openRow(index.isValid() ? index.row() : -1);
+}
+
+void DataGrid::openRow(int row)
+{
+    if (row >= 0 && table() && table()->currentRow() != row)
+        table()->setCurrentRow(row);
     Q_EMIT dblClick();
 }
 
@@ -432,10 +432,7 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_indicator->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton) {
-            const int row = m_indicator->logicalIndexAt(mouse->position().toPoint());
-            if (row >= 0 && table() && table()->currentRow() != row)
-                table()->setCurrentRow(row);
-            Q_EMIT dblClick();
+            openRow(m_indicator->logicalIndexAt(mouse->position().toPoint()));
             return true;
         }
     }
@@ -456,8 +453,6 @@ void DataGrid::focusOutEvent(QFocusEvent *event)
 
 void DataGrid::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu *menu = createContextMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
     // From the keyboard the menu opens at the current row, else where the mouse is.
     QPoint at = event->globalPos();
     if (event->reason() == QContextMenuEvent::Keyboard) {
@@ -467,8 +462,15 @@ void DataGrid::contextMenuEvent(QContextMenuEvent *event)
                                          ? rect.bottomLeft()
                                          : QPoint(0, 0));
     }
-    menu->popup(at);
+    popupContextMenu(at);
     event->accept();
+}
+
+void DataGrid::popupContextMenu(const QPoint &globalPos)
+{
+    QMenu *menu = createContextMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
 }
 
 QMenu *DataGrid::createContextMenu(QWidget *parent)

@@ -89,6 +89,9 @@ protected:
 private:
     void releaseAccessibleCells();
     void showFindDialog();
+    // Makes the row current (none given: the current row stays) and opens it.
+    void openRow(int row);
+    void popupContextMenu(const QPoint &globalPos);
     void paintColumnLinesBelowRows();
     void applyWidths();
     void applyRowHeight();
@@ -104,7 +107,7 @@ private:
     QMetaObject::Connection m_currentRowConnection;
     QList<DataGridColumn> m_columns;
     QPointer<GridFindDialog> m_findDialog;
-    QString m_openActionText;
+    QString m_openActionText = QStringLiteral("Открыть");
     bool m_applyingWidths = false;
     bool m_followingTable = false;
 };

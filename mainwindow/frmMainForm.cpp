@@ -305,19 +305,16 @@ void TfrmMain::pnlWindowsCloseBtnClick(int tabIndex, bool *canClose, TabCloseAct
 
 void TfrmMain::stepWindow(int step)
 {
-    const auto *active = qobject_cast<MdiChild *>(MdiArea->activeSubWindow());
     const int pages = pnlWindows->pageCount();
-    int tab = -1;
-    if (active) {
-        const bool isList = active == frmViewPersonsList.data();
-        for (int i = 0; i < pages && tab < 0; ++i) {
-            if (isList ? pnlWindows->imageIndex(i) == 1
-                       : pnlWindows->imageIndex(i) == 0 && pnlWindows->tag(i) == active->Tag)
-                tab = i;
-        }
-    }
     if (pages == 0)
         return;
+    const auto *active = qobject_cast<MdiChild *>(MdiArea->activeSubWindow());
+    int tab = -1;
+    if (active) {
+        tab = active == frmViewPersonsList.data()
+            ? findWindowTab(WindowKind::CardList)
+            : findWindowTab(WindowKind::PersonalCard, active->Tag);
+    }
     // From the active window's tab to its neighbour, wrapping; the strip shows where it went.
     const int next = tab < 0 ? (step > 0 ? 0 : pages - 1) : (tab + step + pages) % pages;
     pnlWindows->setActivePageIndex(next);
