@@ -46,7 +46,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     : QMainWindow(parent)
     , TblCardList(createCardTable(this))
     , DataMemTbl(new DataSource(this))
-    , MdiArea(new QMdiArea)
+    , MdiArea(new WindowArea)
     , pnlWindows(new PageTabBar)
     , sStatusBar1(new QStatusBar)
     , ImageList1(imageList())
@@ -180,10 +180,12 @@ void TfrmMain::buildMenus()
                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)},
                -1);
-    connect(WindowCascade1, &QAction::triggered, MdiArea, &QMdiArea::cascadeSubWindows);
+    connect(WindowCascade1, &QAction::triggered, MdiArea, &WindowArea::cascade);
     // "Выстроить вертикально" puts the windows side by side, "горизонтально" one above another.
-    connect(WindowTileVertical1, &QAction::triggered, this, [this] { tile(Qt::Horizontal); });
-    connect(WindowTileHorizontal1, &QAction::triggered, this, [this] { tile(Qt::Vertical); });
+    connect(WindowTileVertical1, &QAction::triggered, MdiArea,
+            [this] { MdiArea->tile(Qt::Horizontal); });
+    connect(WindowTileHorizontal1, &QAction::triggered, MdiArea,
+            [this] { MdiArea->tile(Qt::Vertical); });
     connect(WindowMinimizeAll1, &QAction::triggered, this, &TfrmMain::minimizeAll);
 
     QMenuBar *bar = menuBar();
@@ -260,19 +262,20 @@ void TfrmMain::pnlWindowsChange()
         return;
     switch (WindowKind(pnlWindows->imageIndex(active))) {
     case WindowKind::PersonalCard: {
-        // Every child with the tab's tag is asked to come forward, in the child list's order.
+        // Every child with the tab's tag is asked to come forward, in the child list's order;
+        // a minimised one comes back as it was.
         const int tag = pnlWindows->tag(active);
         const QList<QMdiSubWindow *> children = MdiArea->subWindowList(QMdiArea::CreationOrder);
         for (QMdiSubWindow *child : children) {
             const auto *window = qobject_cast<MdiChild *>(child);
             if (window && window->Tag == tag)
-                MdiArea->setActiveSubWindow(child);
+                MdiArea->bringForward(child);
         }
         break;
     }
     case WindowKind::CardList:
         if (frmViewPersonsList)
-            MdiArea->setActiveSubWindow(frmViewPersonsList);
+            MdiArea->bringForward(frmViewPersonsList);
         break;
     default:
         break;
@@ -319,38 +322,6 @@ void TfrmMain::stepWindow(int step)
     const int next = tab < 0 ? (step > 0 ? 0 : pages - 1) : (tab + step + pages) % pages;
     pnlWindows->setActivePageIndex(next);
     pnlWindowsChange();
-}
-
-void TfrmMain::tile(Qt::Orientation orientation)
-{
-    // Horizontal: side by side; vertical: one above the other. Together they cover the area.
-    const QList<QMdiSubWindow *> windows = tiledWindows();
-    const QRect area = MdiArea->viewport()->rect();
-    const int n = int(windows.size());
-    const int length = orientation == Qt::Horizontal ? area.width() : area.height();
-    for (int i = 0; i < n; ++i) {
-        const int from = length * i / n;
-        const int to = length * (i + 1) / n;
-        windows[i]->setGeometry(orientation == Qt::Horizontal
-                                    ? QRect(from, 0, to - from, area.height())
-                                    : QRect(0, from, area.width(), to - from));
-    }
-}
-
-QList<QMdiSubWindow *> TfrmMain::tiledWindows() const
-{
-    // The windows to tile, the active one first; minimised windows stay where they are.
-    QList<QMdiSubWindow *> windows;
-    const QList<QMdiSubWindow *> history = MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
-    for (auto it = history.rbegin(); it != history.rend(); ++it) {
-        QMdiSubWindow *window = *it;
-        if (window->isHidden() || window->isMinimized())
-            continue;
-        if (window->isMaximized())
-            window->showNormal();
-        windows << window;
-    }
-    return windows;
 }
 
 void TfrmMain::minimizeAll()

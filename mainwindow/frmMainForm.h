@@ -2,6 +2,7 @@
 
 #include "carddata/CardFilter.h"
 #include "controls/PageControl.h"
+#include "mainwindow/WindowArea.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -15,7 +16,6 @@ class MemField;
 class MemTable;
 class QAction;
 class QLabel;
-class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QStatusBar;
@@ -38,7 +38,7 @@ public:
 
     MemTable *const TblCardList;
     DataSource *const DataMemTbl;
-    QMdiArea *const MdiArea;
+    WindowArea *const MdiArea;
     PageTabBar *const pnlWindows;
     QStatusBar *const sStatusBar1;
 
@@ -77,9 +77,7 @@ public:
     void TblCardListFIOGetText(const MemField &sender, QString &text, bool displayText);
     void TblCardListFilterRecord(MemTable &dataSet, bool &accept);
 
-    // The window actions' own work: tiling side by side (horizontal) or one above the other
-    // (vertical), the active window first; minimising the children from the last to the first.
-    void tile(Qt::Orientation orientation);
+    // Minimises the children from the last to the first.
     void minimizeAll();
     // Activates the window of the next (step 1) or previous (step -1) tab of the strip, which
     // selects that tab: Ctrl+F6 and Ctrl+Tab, with Shift backwards.
@@ -95,7 +93,6 @@ private:
                           int image = -1);
     void buildMenus();
     void updateWindowActions();
-    QList<QMdiSubWindow *> tiledWindows() const;
     CardFilterInputs cardFilterInputs() const;
 
     CardTableHandlers *const m_cardHandlers;

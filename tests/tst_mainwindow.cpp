@@ -1,11 +1,13 @@
 #include "carddata/MemTable.h"
 #include "cardlist/UFormCardList.h"
+#include "controls/DataGrid.h"
 #include "mainwindow/MdiChild.h"
 #include "mainwindow/UFormAbout.h"
 #include "mainwindow/frmMainForm.h"
 #include "personalcard/UFormPersonalCard.h"
 #include "tests/GuiTestMain.h"
 #include "tests/ModalAnswer.h"
+#include "tests/WindowAreaChecks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -68,6 +71,18 @@ private Q_SLOTS:
     void plainActionsWithoutHandlerAreDisabled();
     void windowActionsFollowChildren();
     void tilingAndCascade();
+    void newWindowPosition_data();
+    void newWindowPosition();
+    void cascadeLayout_data();
+    void cascadeLayout();
+    void shareLayout_data();
+    void shareLayout();
+    void realWindowsOpenWholeInsideTheArea();
+    void windowPastTheEdgeCanBeScrolledTo();
+    void cascadeKeepsSizes();
+    void tilingKeepsWindowsAtTheirLeastSize();
+    void minimisedWindowComesBack_data();
+    void minimisedWindowComesBack();
     void minimizeAllGoesFromLastToFirst();
     void tabWidthRule_data();
     void tabWidthRule();
@@ -83,6 +98,9 @@ private Q_SLOTS:
     void aboutBox();
 
 private:
+    // The main window at a given size, not maximised.
+    void resizeMainWindow(QSize size);
+
     std::unique_ptr<TfrmMain> m_main;
 };
 
@@ -240,13 +258,308 @@ void TestMainWindow::tilingAndCascade()
     QVERIFY(c->isMinimized());
     QCOMPARE(a->width() + b->width(), area.width());
 
+    // ...and the row of minimised windows along the bottom stays free.
+    QCOMPARE(a->height(), c->y());
+
     c->showNormal();
     main.WindowCascade1->trigger();
+    // Each shows the title of the one behind it, the active window in front.
     const QList<QMdiSubWindow *> windows = main.MdiArea->subWindowList(QMdiArea::StackingOrder);
     for (qsizetype i = 1; i < windows.size(); ++i) {
         QVERIFY(windows[i]->x() > windows[i - 1]->x());
         QVERIFY(windows[i]->y() > windows[i - 1]->y());
     }
+    QCOMPARE(windows.last(), main.MdiArea->activeSubWindow());
+}
+
+void TestMainWindow::resizeMainWindow(QSize size)
+{
+    m_main->setWindowState(Qt::WindowNoState);
+    m_main->resize(size);
+    QTRY_COMPARE(m_main->size(), size);
+}
+
+void TestMainWindow::newWindowPosition_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QList<QPoint>>("taken");
+    QTest::addColumn<QPoint>("expected");
+
+    // An area of 800 x 600 at 0,0, a step of 20.
+    QTest::newRow("empty area: the top left") << QSize(300, 200) << QList<QPoint>{} << QPoint(0, 0);
+    QTest::newRow("the next free position")
+        << QSize(300, 200) << QList<QPoint>{{0, 0}, {20, 20}} << QPoint(40, 40);
+    QTest::newRow("a gap is filled") << QSize(300, 200) << QList<QPoint>{{20, 20}} << QPoint(0, 0);
+    QTest::newRow("a window nearly there takes the position")
+        << QSize(300, 200) << QList<QPoint>{{4, 9}} << QPoint(20, 20);
+    QTest::newRow("a window half a step away does not")
+        << QSize(300, 200) << QList<QPoint>{{10, 0}} << QPoint(0, 0);
+    QTest::newRow("fits exactly at the last position")
+        << QSize(780, 580) << QList<QPoint>{{0, 0}} << QPoint(20, 20);
+    QTest::newRow("fits at no free position: the top left")
+        << QSize(780, 580) << QList<QPoint>{{0, 0}, {20, 20}} << QPoint(0, 0);
+    QTest::newRow("bigger than the area: the top left")
+        << QSize(900, 200) << QList<QPoint>{} << QPoint(0, 0);
+}
+
+void TestMainWindow::newWindowPosition()
+{
+    QFETCH(QSize, size);
+    QFETCH(QList<QPoint>, taken);
+    QFETCH(QPoint, expected);
+    QCOMPARE(WindowLayout::newWindowPosition(size, QRect(0, 0, 800, 600), 20, taken), expected);
+}
+
+void TestMainWindow::cascadeLayout_data()
+{
+    QTest::addColumn<QList<QSize>>("sizes");
+    QTest::addColumn<QList<QSize>>("minimums");
+    QTest::addColumn<QList<QRect>>("expected");
+
+    // An area of 800 x 600 at 0,0, a step of 20.
+    QTest::newRow("sizes kept where they fit")
+        << QList<QSize>{{300, 200}, {650, 500}, {100, 100}}
+        << QList<QSize>{{50, 50}, {50, 50}, {50, 50}}
+        << QList<QRect>{{0, 0, 300, 200}, {20, 20, 650, 500}, {40, 40, 100, 100}};
+    QTest::newRow("shrunk only as far as the area ends")
+        << QList<QSize>{{300, 200}, {790, 400}, {300, 590}}
+        << QList<QSize>{{50, 50}, {50, 50}, {50, 50}}
+        << QList<QRect>{{0, 0, 300, 200}, {20, 20, 780, 400}, {40, 40, 300, 560}};
+    QTest::newRow("never below the minimum")
+        << QList<QSize>{{300, 200}, {790, 400}} << QList<QSize>{{50, 50}, {785, 50}}
+        << QList<QRect>{{0, 0, 300, 200}, {0, 0, 790, 400}};
+    QTest::newRow("a minimum that does not fit starts again at the top left")
+        << QList<QSize>{{300, 200}, {300, 200}, {300, 580}}
+        << QList<QSize>{{50, 50}, {50, 50}, {50, 570}}
+        << QList<QRect>{{0, 0, 300, 200}, {20, 20, 300, 200}, {0, 0, 300, 580}};
+    QTest::newRow("bigger than the area at the top left: reaches past it")
+        << QList<QSize>{{900, 700}} << QList<QSize>{{850, 650}} << QList<QRect>{{0, 0, 850, 650}};
+}
+
+void TestMainWindow::cascadeLayout()
+{
+    QFETCH(QList<QSize>, sizes);
+    QFETCH(QList<QSize>, minimums);
+    QFETCH(QList<QRect>, expected);
+    QCOMPARE(WindowLayout::cascade(sizes, minimums, QRect(0, 0, 800, 600), 20), expected);
+}
+
+void TestMainWindow::shareLayout_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QList<int>>("minimums");
+    QTest::addColumn<QList<int>>("expected");
+
+    QTest::newRow("equal, cut at whole pixels")
+        << 100 << QList<int>{0, 0, 0} << QList<int>{33, 33, 34};
+    QTest::newRow("a big minimum, the others share the rest")
+        << 1000 << QList<int>{0, 600, 0} << QList<int>{200, 600, 200};
+    QTest::newRow("a minimum just over the share pulls in another")
+        << 1000 << QList<int>{340, 340, 0} << QList<int>{340, 340, 320};
+    QTest::newRow("together more than the length: minimum or share")
+        << 1000 << QList<int>{130, 400, 400, 400} << QList<int>{250, 400, 400, 400};
+    QTest::newRow("no windows") << 1000 << QList<int>{} << QList<int>{};
+}
+
+void TestMainWindow::shareLayout()
+{
+    QFETCH(int, length);
+    QFETCH(QList<int>, minimums);
+    QFETCH(QList<int>, expected);
+    QCOMPARE(WindowLayout::share(length, minimums), expected);
+}
+
+void TestMainWindow::realWindowsOpenWholeInsideTheArea()
+{
+    // Large enough for the list and three cards, each a step further down and right.
+    resizeMainWindow(QSize(1400, 1000));
+    TfrmMain &main = *m_main;
+    main.Action2->trigger();
+    QVERIFY(frmViewPersonsList);
+    QCOMPARE(frmViewPersonsList->pos(), QPoint(0, 0));
+    QList<QMdiSubWindow *> cards;
+    for (int row = 0; row < 3; ++row) {
+        main.TblCardList->setCurrentRow(row);
+        OpenPersonalCard();
+        cards << main.MdiArea->activeSubWindow();
+        QVERIFY(qobject_cast<TfrmPersonalCard *>(cards.last()));
+    }
+    const QRect viewport = main.MdiArea->viewport()->rect();
+    const int step = cards[0]->contentsMargins().top();
+    QVERIFY(step > 0);
+    for (int k = 0; k < 3; ++k) {
+        QCOMPARE(cards[k]->pos(), QPoint((k + 1) * step, (k + 1) * step));
+        QVERIFY(viewport.contains(cards[k]->geometry()));
+    }
+
+    // Closing the first card frees its position for the next.
+    const QPoint freed = cards[0]->pos();
+    cards[0]->close();
+    main.TblCardList->setCurrentRow(5);
+    OpenPersonalCard();
+    QCOMPARE(main.MdiArea->activeSubWindow()->pos(), freed);
+}
+
+void TestMainWindow::windowPastTheEdgeCanBeScrolledTo()
+{
+    // An area lower than a card: the card opens at the top left and the area scrolls to its
+    // bottom edge.
+    resizeMainWindow(QSize(900, 450));
+    TfrmMain &main = *m_main;
+    main.TblCardList->setCurrentRow(0);
+    OpenPersonalCard();
+    QMdiSubWindow *card = main.MdiArea->activeSubWindow();
+    QVERIFY(card);
+    QCOMPARE(card->pos(), QPoint(0, 0));
+    QVERIFY(card->height() > main.MdiArea->viewport()->height());
+    QTRY_VERIFY(main.MdiArea->verticalScrollBar()->isVisible());
+    QVERIFY(reachableRect(*main.MdiArea).contains(card->geometry()));
+
+    // A window dragged past the right edge can be reached too, and the bars go once nothing
+    // reaches past.
+    MdiChild *other = openChild(main, 7, false);
+    other->move(main.MdiArea->viewport()->width() - 50, 10);
+    QTRY_VERIFY(main.MdiArea->horizontalScrollBar()->isVisible());
+    QVERIFY(reachableRect(*main.MdiArea).contains(other->geometry()));
+    card->close();
+    other->move(0, 0);
+    QTRY_VERIFY(!main.MdiArea->horizontalScrollBar()->isVisible());
+    QTRY_VERIFY(!main.MdiArea->verticalScrollBar()->isVisible());
+}
+
+void TestMainWindow::cascadeKeepsSizes()
+{
+    TfrmMain &main = *m_main;
+    main.Action2->trigger();
+    main.TblCardList->setCurrentRow(0);
+    OpenPersonalCard();
+    MdiChild *small = openChild(main, 5);
+    small->resize(250, 180);
+    QHash<QMdiSubWindow *, QSize> before;
+    for (QMdiSubWindow *window : main.MdiArea->subWindowList())
+        before[window] = window->size();
+
+    // Twice: a cascade does not shrink what the one before left.
+    for (int round = 0; round < 2; ++round) {
+        main.WindowCascade1->trigger();
+        const QRect area = main.MdiArea->arrangeRect();
+        for (QMdiSubWindow *window : main.MdiArea->subWindowList()) {
+            const QSize room(area.right() + 1 - window->x(), area.bottom() + 1 - window->y());
+            QCOMPARE(window->size(),
+                     before[window].boundedTo(room).expandedTo(WindowArea::leastSize(window)));
+        }
+    }
+    QCOMPARE(small->size(), QSize(250, 180));
+
+    // A maximised window takes part at its restored size.
+    small->showMaximized();
+    main.WindowCascade1->trigger();
+    QVERIFY(!small->isMaximized());
+    QCOMPARE(small->size(), QSize(250, 180));
+}
+
+void TestMainWindow::tilingKeepsWindowsAtTheirLeastSize()
+{
+    TfrmMain &main = *m_main;
+    QList<MdiChild *> children;
+    for (int tag = 1; tag <= 3; ++tag) {
+        children << openChild(main, tag);
+        children.last()->setMinimumSize(400, 300);
+    }
+    const QRect area = main.MdiArea->arrangeRect();
+    QVERIFY(3 * 400 > area.width());
+    QVERIFY(3 * 300 > area.height());
+    for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+        main.MdiArea->tile(orientation);
+        // They reach past the area, and the scroll bars reach them.
+        QTRY_VERIFY(reachableRect(*main.MdiArea).contains(children.first()->geometry()));
+        for (const MdiChild *child : children) {
+            QVERIFY(child->width() >= 400 && child->height() >= 300);
+            QVERIFY(reachableRect(*main.MdiArea).contains(child->geometry()));
+        }
+    }
+}
+
+void TestMainWindow::minimisedWindowComesBack_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("list"); // the list comes back, else the first card
+    QTest::addColumn<bool>("maximised"); // it was maximised before it was minimised
+
+    QTest::newRow("its tab") << u"tab"_s << false << false;
+    QTest::newRow("the list's tab") << u"tab"_s << true << false;
+    QTest::newRow("Ctrl+F6") << u"Ctrl+F6"_s << false << false;
+    QTest::newRow("Ctrl+Tab") << u"Ctrl+Tab"_s << false << false;
+    QTest::newRow("Ctrl+Shift+F6") << u"Ctrl+Shift+F6"_s << false << false;
+    QTest::newRow("Ctrl+Shift+Tab") << u"Ctrl+Shift+Tab"_s << false << false;
+    QTest::newRow("Список граждан") << u"Action2"_s << true << false;
+    QTest::newRow("Enter on an open card") << u"Enter"_s << false << false;
+    QTest::newRow("double click on an open card") << u"double click"_s << false << false;
+    QTest::newRow("its tab, maximised before") << u"tab"_s << false << true;
+}
+
+void TestMainWindow::minimisedWindowComesBack()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, list);
+    QFETCH(bool, maximised);
+
+    // The list and two cards, of the first two persons; the strip: list, card 1, card 2.
+    TfrmMain &main = *m_main;
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    main.Action2->trigger();
+    QMdiSubWindow *listWindow = frmViewPersonsList;
+    QList<QMdiSubWindow *> cards;
+    for (int row = 0; row < 2; ++row) {
+        main.TblCardList->setCurrentRow(row);
+        OpenPersonalCard();
+        cards << main.MdiArea->activeSubWindow();
+    }
+    QMdiSubWindow *window = list ? listWindow : cards[0];
+    window->resize(window->size() - QSize(30, 20));
+    const QSize size = window->size();
+    if (maximised) {
+        main.MdiArea->setActiveSubWindow(window);
+        window->showMaximized();
+    }
+    // Minimised by its button, it stays the active window.
+    window->showMinimized();
+    QVERIFY(window->isMinimized());
+    QCOMPARE(main.MdiArea->activeSubWindow(), window);
+    // From the window beside it in the strip, one step of the keys reaches it. (Qt restores a
+    // maximised window that loses the activation, so that one stays active.)
+    if (!maximised)
+        main.MdiArea->setActiveSubWindow(way.contains(u"Shift"_s) ? cards[1] : listWindow);
+    QVERIFY(window->isMinimized());
+
+    DataGrid *grid = frmViewPersonsList->DBGridEh1;
+    const QModelIndex firstPerson = grid->model()->index(0, 0);
+    if (way == u"tab"_s) {
+        QTest::mouseClick(main.pnlWindows, Qt::LeftButton, {},
+                          main.pnlWindows->tabRect(list ? 0 : 1).center());
+    } else if (way.startsWith(u"Ctrl"_s)) {
+        const QKeySequence key(way);
+        QTest::keyClick(&main, key[0].key(), key[0].keyboardModifiers());
+    } else if (way == u"Action2"_s) {
+        main.Action2->trigger();
+    } else if (way == u"Enter"_s) {
+        main.TblCardList->setCurrentRow(0);
+        QTest::keyClick(grid, Qt::Key_Return);
+    } else {
+        grid->setCurrentIndex(firstPerson);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
+                           grid->visualRect(firstPerson).center());
+    }
+
+    QVERIFY(!window->isMinimized());
+    QCOMPARE(main.MdiArea->activeSubWindow(), window);
+    if (maximised) {
+        QVERIFY(window->isMaximized());
+        window->showNormal();
+    }
+    QCOMPARE(window->size(), size);
+    QCOMPARE(main.MdiArea->subWindowList().size(), 3);
 }
 
 void TestMainWindow::minimizeAllGoesFromLastToFirst()
