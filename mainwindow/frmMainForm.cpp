@@ -7,6 +7,7 @@
 #include "cardlist/UFormCardList.h"
 #include "controls/AccessibleNames.h"
 #include "controls/Skin.h"
+#include "mainwindow/DesktopSession.h"
 #include "mainwindow/MdiChild.h"
 #include "mainwindow/UFormAbout.h"
 
@@ -17,6 +18,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -349,6 +352,28 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
         && (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved))
         QTimer::singleShot(0, this, &TfrmMain::updateWindowActions);
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    fillScreenWhenUnmanaged();
+}
+
+void TfrmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isVisible())
+        fillScreenWhenUnmanaged();
+}
+
+void TfrmMain::fillScreenWhenUnmanaged()
+{
+    // Maximised means the whole of the screen's work area. Without a window manager nobody acts
+    // on the request and the window would stay at its restored size, so it takes that area
+    // itself.
+    if (isMaximized() && !isMinimized() && screen() && !windowManagerRunning())
+        setGeometry(screen()->availableGeometry());
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)

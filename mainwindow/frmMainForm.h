@@ -85,6 +85,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -93,6 +95,7 @@ private:
                           int image = -1);
     void buildMenus();
     void updateWindowActions();
+    void fillScreenWhenUnmanaged();
     CardFilterInputs cardFilterInputs() const;
 
     CardTableHandlers *const m_cardHandlers;
