@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -358,31 +359,48 @@ void TestCardList::citizenshipAppliesHoweverChosen_data()
     using S = ListStep;
     QTest::addColumn<QList<ListStep>>("steps");
     QTest::addColumn<QString>("shown");
+    // What the list shows each time it reports a choice; "=" stands for what it shows at the end
+    // (where the highlighted country of a list closed by F4 or Alt+Up is Qt's own business).
+    QTest::addColumn<QStringList>("reports");
 
-    QTest::newRow("click on an item") << QList{S::Open, S::ClickItem2} << u"Украина"_s;
-    QTest::newRow("Enter") << QList{S::OpenByAltDown, S::Down, S::Down, S::Enter} << u"Украина"_s;
-    QTest::newRow("Escape, unchanged") << QList{S::Open, S::Down, S::Escape} << u"Любое"_s;
-    QTest::newRow("Escape after arrows") << QList{S::Down, S::Open, S::Escape} << u"Россия"_s;
-    QTest::newRow("Alt+Up") << QList{S::OpenByF4, S::Down, S::AltUp} << QString();
-    QTest::newRow("F4") << QList{S::OpenByF4, S::Down, S::F4} << QString();
+    QTest::newRow("click on an item")
+        << QList{S::Open, S::ClickItem2} << u"Украина"_s << QStringList{u"Украина"_s};
+    QTest::newRow("Enter") << QList{S::OpenByAltDown, S::Down, S::Down, S::Enter} << u"Украина"_s
+                           << QStringList{u"Украина"_s};
+    QTest::newRow("Escape, unchanged")
+        << QList{S::Open, S::Down, S::Escape} << u"Любое"_s << QStringList{u"Любое"_s};
+    QTest::newRow("Escape after arrows") << QList{S::Down, S::Open, S::Escape} << u"Россия"_s
+                                         << QStringList{u"Россия"_s, u"Россия"_s};
+    QTest::newRow("Alt+Up") << QList{S::OpenByF4, S::Down, S::AltUp} << QString()
+                            << QStringList{u"="_s};
+    QTest::newRow("F4") << QList{S::OpenByF4, S::Down, S::F4} << QString() << QStringList{u"="_s};
     QTest::newRow("a click elsewhere")
-        << QList{S::Down, S::Down, S::Open, S::ClickElsewhere} << u"Украина"_s;
+        << QList{S::Down, S::Down, S::Open, S::ClickElsewhere} << u"Украина"_s
+        << QStringList{u"Россия"_s, u"Украина"_s, u"Украина"_s};
     QTest::newRow("arrows on the closed list")
-        << QList{S::Down, S::Down, S::Down} << u"Узбекистан"_s;
+        << QList{S::Down, S::Down, S::Down} << u"Узбекистан"_s
+        << QStringList{u"Россия"_s, u"Украина"_s, u"Узбекистан"_s};
 }
 
-// However the choice is made, one filtering pass follows 500 ms after it, and the grid then shows
-// what the list shows: never a country on screen with another filter (or none) in force.
+// However the choice is made, the list reports it once, with the chosen country already current;
+// one filtering pass follows 500 ms after it, and the grid then shows what the list shows: never a
+// country on screen with another filter (or none) in force.
 void TestCardList::citizenshipAppliesHoweverChosen()
 {
     QFETCH(QList<ListStep>, steps);
     QFETCH(QString, shown);
+    QFETCH(QStringList, reports);
 
     DropDownList *list = m_list->cmbGragdanstvo;
     m_list->sPageControl1->setCurrentWidget(m_list->tsByGragdanstvo);
     list->setFocus();
     QTRY_VERIFY(list->hasFocus());
     QAbstractItemView *view = list->view();
+    QStringList reported;
+    const QMetaObject::Connection recording
+        = connect(list, &DropDownList::choiceMade, this,
+                  [&reported, list] { reported << list->currentText(); });
+    const auto stopRecording = qScopeGuard([&recording] { disconnect(recording); });
 
     for (const ListStep step : steps) {
         switch (step) {
@@ -427,9 +445,12 @@ void TestCardList::citizenshipAppliesHoweverChosen()
     QVERIFY(!list->isListShown());
     if (!shown.isNull())
         QCOMPARE(list->currentText(), shown);
+    reports.replaceInStrings(u"="_s, list->currentText());
+    QTRY_COMPARE(reported.size(), reports.size());
 
     QCOMPARE(m_passes, 0); // the pause first
     QTRY_COMPARE_WITH_TIMEOUT(m_passes, 1, 2000);
+    QCOMPARE(reported, reports); // and nothing more
     QVERIFY(!m_list->TimerFind->isActive()); // and no second pass is pending
 
     const QString country = list->currentText();
