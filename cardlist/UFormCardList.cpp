@@ -163,6 +163,9 @@ TfrmViewPersonsList::TfrmViewPersonsList(QMdiArea *area)
     DBGridEh1->setAccessibleName(QStringLiteral("Список граждан"));
     DBGridEh1->setOpenActionText(QStringLiteral("Открыть карточку"));
     DBGridEh1->setColumns(CardGridColumns::columns());
+    // The name tells the rows apart: it stays in view while the other columns scroll, and the
+    // delete box names the card by it.
+    DBGridEh1->setNameColumn(CardGridColumns::FullName);
     DBGridEh1->setDataSource(frmMain->DataMemTbl);
 
     auto *client = new QWidget;
@@ -366,11 +369,19 @@ void TfrmViewPersonsList::sSpeedButton7Click()
 
 void TfrmViewPersonsList::rbPersonalClick()
 {
+    // The card in view stays in view: the work set's titles take another row of the grid, which
+    // would push a card at the bottom of the view out of it.
+    const int row = DBGridEh1->currentIndex().row();
+    const bool inView = row >= 0 && DBGridEh1->rowViewportPosition(row) >= 0
+        && DBGridEh1->rowViewportPosition(row) + DBGridEh1->rowHeight(row)
+            <= DBGridEh1->viewport()->height();
     DBGridEh1->setColumnVisible(0, true);
     for (int i = CardGridColumns::FirstPersonal; i <= CardGridColumns::LastPersonal; ++i)
         DBGridEh1->setColumnVisible(i, rbPersonal->isChecked());
     for (int i = CardGridColumns::FirstWork; i <= CardGridColumns::LastWork; ++i)
         DBGridEh1->setColumnVisible(i, rbWork->isChecked());
+    if (inView)
+        DBGridEh1->scrollTo(DBGridEh1->currentIndex());
 }
 
 void TfrmViewPersonsList::DBGridEh1TitleBtnClick(int column)

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -504,6 +505,26 @@ void TestCardList::columnSets()
     QTest::mouseClick(m_list->rbWork, Qt::LeftButton);
     QCOMPARE(grid->columnWidth(8), 64);
     QCOMPARE(grid->columnWidth(10), 79);
+
+    // The current card stays in view across a switch, also from the bottom of the view, where
+    // the work set's taller titles would push it out.
+    QTest::mouseClick(m_list->rbPersonal, Qt::LeftButton);
+    QScrollBar *rowsBar = grid->verticalScrollBar();
+    rowsBar->setValue(100);
+    const int lastWhole = grid->rowAt(grid->viewport()->height() - 1) - 1;
+    m_main->TblCardList->setCurrentRow(lastWhole);
+    const auto currentInView = [grid] {
+        return grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex()));
+    };
+    QVERIFY(currentInView());
+    QTest::mouseClick(m_list->rbWork, Qt::LeftButton);
+    QTRY_VERIFY(currentInView());
+    QCOMPARE(m_main->TblCardList->currentRow(), lastWhole);
+    // And sideways the name column is there to say whose row it is.
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    QCOMPARE(grid->visualRect(grid->currentIndex()).left(), 0);
+    QTest::mouseClick(m_list->rbPersonal, Qt::LeftButton);
+    QTRY_VERIFY(currentInView());
 }
 
 void TestCardList::sortingByTitles()
