@@ -203,6 +203,8 @@ TfrmViewPersonsList::TfrmViewPersonsList(QMdiArea *area)
     connect(DBGridEh1, &DataGrid::titleBtnClick, this,
             &TfrmViewPersonsList::DBGridEh1TitleBtnClick);
     connect(DBGridEh1, &DataGrid::dblClick, this, &TfrmViewPersonsList::DBGridEh1DblClick);
+    connect(DBGridEh1, &DataGrid::deleteConfirmation, this,
+            &TfrmViewPersonsList::DBGridEh1DeleteConfirmation);
 
     // The window shows itself as it is created.
     show();
@@ -291,12 +293,26 @@ void TfrmViewPersonsList::ChangeFilters()
 void TfrmViewPersonsList::TimerFindTimer()
 {
     TimerFind->stop();
+    // While the grid asks whether to delete a card, the list stays as the user saw it when
+    // asked: the pass waits for the box to close, so that the card confirmed is the card deleted
+    // and the rows do not move behind the box.
+    if (DBGridEh1->isConfirmingDelete()) {
+        m_passAfterDelete = true;
+        return;
+    }
     ApplyFilters();
+}
+
+void TfrmViewPersonsList::DBGridEh1DeleteConfirmation(bool open)
+{
+    if (!open && m_passAfterDelete)
+        ApplyFilters();
 }
 
 void TfrmViewPersonsList::ApplyFilters()
 {
     TimerFind->stop();
+    m_passAfterDelete = false;
     PageTabBar *tabs = sPageControl1->pageTabBar();
     tabs->setUseCloseBtn(ByName, !edtFamily->text().isEmpty());
     tabs->setUseCloseBtn(ByBorn,

@@ -659,13 +659,16 @@ void TestCardList::confirmedCardIsTheCardDeleted_data()
     QTest::addColumn<bool>("deleted");
 
     // The user picks the fourth listed card, changes the name filter and presses Ctrl+Delete
-    // before the pause is over: the filtering pass runs while the box is open and makes the
-    // first row current.
+    // before the pause is over: the pause ends while the box is open.
     QTest::newRow("still listed: that card goes") << u"иван"_s << u""_s << true << true;
-    QTest::newRow("no longer listed: nothing goes") << u""_s << u"петров"_s << true << false;
+    QTest::newRow("hidden by the pending pass: that card still goes")
+        << u""_s << u"петров"_s << true << true;
     QTest::newRow("Cancel: nothing goes") << u"иван"_s << u""_s << false << false;
 }
 
+// The box names the card, and the list holds still while it is open: a filtering pass that falls
+// due then waits for the box to close, so the card confirmed is the card deleted. The pass follows
+// at once.
 void TestCardList::confirmedCardIsTheCardDeleted()
 {
     QFETCH(QString, listedBy);
@@ -688,24 +691,36 @@ void TestCardList::confirmedCardIsTheCardDeleted()
 
     name->setText(typedWhileAsked); // the pass is now pending
     const int passes = m_passes;
-    bool passRanWhileAsked = false;
+    QSignalSpy due(m_list->TimerFind, &QTimer::timeout);
+    QString named;
+    bool dueWhileAsked = false;
+    int passesWhileAsked = -1;
     int currentWhileAsked = -1;
     ModalAnswer<QMessageBox> answer([&](QMessageBox &box) {
-        passRanWhileAsked = QTest::qWaitFor([&] { return m_passes > passes; });
+        named = box.informativeText();
+        dueWhileAsked = due.wait(5000);
+        passesWhileAsked = m_passes;
         currentWhileAsked = table->currentRow();
         box.button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
     });
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
     QVERIFY(answer.answered());
-    QVERIFY(passRanWhileAsked);
-    QCOMPARE(currentWhileAsked, table->isEmpty() ? -1 : 0);
+    QCOMPARE(named, confirmedName);
+    QVERIFY(dueWhileAsked);
+    QCOMPARE(passesWhileAsked, passes);
+    QCOMPARE(currentWhileAsked, 3);
 
-    // Exactly the confirmed card went, or nothing did.
+    // Exactly the confirmed card went, or nothing did; then the held pass ran.
     QSet<int> expected = before;
     if (deleted)
         expected.remove(confirmedId);
     QCOMPARE(allIds(), expected);
+    QCOMPARE(m_passes, passes + 1);
+    QVERIFY(!m_list->TimerFind->isActive());
+    QCOMPARE(m_list->filterActive(TfrmViewPersonsList::ByName), !typedWhileAsked.isEmpty());
+    for (int row = 0; row < std::min(rows(), 50); ++row)
+        QVERIFY(grid->model()->index(row, 0).data().toString().toLower().contains(typedWhileAsked));
     QCOMPARE(rows(), table->rowCount());
     QCOMPARE(grid->currentIndex().row(), table->currentRow());
 }
