@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -206,6 +207,11 @@ TfrmViewPersonsList::TfrmViewPersonsList(QMdiArea *area)
     connect(DBGridEh1, &DataGrid::deleteConfirmation, this,
             &TfrmViewPersonsList::DBGridEh1DeleteConfirmation);
 
+    // Typing narrows the list at once: the name filter has the focus from the start (the area
+    // gives it back whenever the window is activated), and Down in it goes on to the grid.
+    edtFamily->installEventFilter(this);
+    edtFamily->setFocus();
+
     // The window shows itself as it is created.
     show();
 }
@@ -233,6 +239,14 @@ CardFilterInputs TfrmViewPersonsList::filterInputs() const
 
 bool TfrmViewPersonsList::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == edtFamily && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Down
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            DBGridEh1->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
     // The print button keeps to the right end of the tool panel, the panel's full height less
     // its border.
     if (watched == sPanel1 && event->type() == QEvent::Resize)

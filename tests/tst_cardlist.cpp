@@ -54,6 +54,7 @@ private Q_SLOTS:
     void cleanup();
     void openingTheList();
     void openingAgainBringsTheSameWindowForward();
+    void typingAtOnceAndDownToTheGrid();
     void typingFiltersOnceAfterThePause();
     void filterFlags_data();
     void filterFlags();
@@ -188,6 +189,29 @@ void TestCardList::openingAgainBringsTheSameWindowForward()
     QCOMPARE(frmViewPersonsList.data(), m_list);
     QCOMPARE(m_main->pnlWindows->activePageIndex(), 0);
     QCOMPARE(m_main->MdiArea->activeSubWindow(), m_list);
+}
+
+// The list opens with the name filter focused: what the user types goes there, and Down goes on
+// to the grid without moving the card.
+void TestCardList::typingAtOnceAndDownToTheGrid()
+{
+    m_list->close();
+    QTRY_VERIFY(!frmViewPersonsList);
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    m_main->Action2->trigger();
+    m_list = frmViewPersonsList;
+    QVERIFY(m_list);
+    QTRY_COMPARE(QApplication::focusWidget(), m_list->edtFamily);
+
+    typeText(QApplication::focusWidget(), u"иван"_s);
+    QCOMPARE(m_list->edtFamily->text(), u"иван"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(rows(), 500, 2000);
+    const int current = m_main->TblCardList->currentRow();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), m_list->DBGridEh1);
+    QCOMPARE(m_main->TblCardList->currentRow(), current);
+    QCOMPARE(m_list->edtFamily->text(), u"иван"_s);
 }
 
 void TestCardList::typingFiltersOnceAfterThePause()
