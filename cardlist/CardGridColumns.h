@@ -9,6 +9,7 @@
 namespace CardGridColumns {
 
 constexpr int Count = 26;
+constexpr int FullName = 0;
 constexpr int FirstPersonal = 1;
 constexpr int LastPersonal = 7;
 constexpr int FirstWork = 8;

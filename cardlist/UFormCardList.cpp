@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -163,6 +164,9 @@ TfrmViewPersonsList::TfrmViewPersonsList(QMdiArea *area)
     DBGridEh1->setAccessibleName(QStringLiteral("Список граждан"));
     DBGridEh1->setOpenActionText(QStringLiteral("Открыть карточку"));
     DBGridEh1->setColumns(CardGridColumns::columns());
+    // The name tells the rows apart: it stays in view while the other columns scroll, and the
+    // delete box names the card by it.
+    DBGridEh1->setNameColumn(CardGridColumns::FullName);
     DBGridEh1->setDataSource(frmMain->DataMemTbl);
 
     auto *client = new QWidget;
@@ -200,6 +204,13 @@ TfrmViewPersonsList::TfrmViewPersonsList(QMdiArea *area)
     connect(DBGridEh1, &DataGrid::titleBtnClick, this,
             &TfrmViewPersonsList::DBGridEh1TitleBtnClick);
     connect(DBGridEh1, &DataGrid::dblClick, this, &TfrmViewPersonsList::DBGridEh1DblClick);
+    connect(DBGridEh1, &DataGrid::deleteConfirmation, this,
+            &TfrmViewPersonsList::DBGridEh1DeleteConfirmation);
+
+    // Typing narrows the list at once: the name filter has the focus from the start (the area
+    // gives it back whenever the window is activated), and Down in it goes on to the grid.
+    edtFamily->installEventFilter(this);
+    edtFamily->setFocus();
 
     // The window shows itself as it is created.
     show();
@@ -228,6 +239,14 @@ CardFilterInputs TfrmViewPersonsList::filterInputs() const
 
 bool TfrmViewPersonsList::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == edtFamily && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Down
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            DBGridEh1->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
     // The print button keeps to the right end of the tool panel, the panel's full height less
     // its border.
     if (watched == sPanel1 && event->type() == QEvent::Resize)
@@ -288,12 +307,26 @@ void TfrmViewPersonsList::ChangeFilters()
 void TfrmViewPersonsList::TimerFindTimer()
 {
     TimerFind->stop();
+    // While the grid asks whether to delete a card, the list stays as the user saw it when
+    // asked: the pass waits for the box to close, so that the card confirmed is the card deleted
+    // and the rows do not move behind the box.
+    if (DBGridEh1->isConfirmingDelete()) {
+        m_passAfterDelete = true;
+        return;
+    }
     ApplyFilters();
+}
+
+void TfrmViewPersonsList::DBGridEh1DeleteConfirmation(bool open)
+{
+    if (!open && m_passAfterDelete)
+        ApplyFilters();
 }
 
 void TfrmViewPersonsList::ApplyFilters()
 {
     TimerFind->stop();
+    m_passAfterDelete = false;
     PageTabBar *tabs = sPageControl1->pageTabBar();
     tabs->setUseCloseBtn(ByName, !edtFamily->text().isEmpty());
     tabs->setUseCloseBtn(ByBorn,
@@ -366,11 +399,19 @@ void TfrmViewPersonsList::sSpeedButton7Click()
 
 void TfrmViewPersonsList::rbPersonalClick()
 {
+    // The card in view stays in view: the work set's titles take another row of the grid, which
+    // would push a card at the bottom of the view out of it.
+    const int row = DBGridEh1->currentIndex().row();
+    const bool inView = row >= 0 && DBGridEh1->rowViewportPosition(row) >= 0
+        && DBGridEh1->rowViewportPosition(row) + DBGridEh1->rowHeight(row)
+            <= DBGridEh1->viewport()->height();
     DBGridEh1->setColumnVisible(0, true);
     for (int i = CardGridColumns::FirstPersonal; i <= CardGridColumns::LastPersonal; ++i)
         DBGridEh1->setColumnVisible(i, rbPersonal->isChecked());
     for (int i = CardGridColumns::FirstWork; i <= CardGridColumns::LastWork; ++i)
         DBGridEh1->setColumnVisible(i, rbWork->isChecked());
+    if (inView)
+        DBGridEh1->scrollTo(DBGridEh1->currentIndex());
 }
 
 void TfrmViewPersonsList::DBGridEh1TitleBtnClick(int column)

@@ -77,6 +77,8 @@ public:
     void rbPersonalClick();
     void DBGridEh1TitleBtnClick(int column);
     void DBGridEh1DblClick();
+    // Runs the filtering pass that waited while the grid asked to delete a card.
+    void DBGridEh1DeleteConfirmation(bool open);
     void N1Click();
 
 protected:
@@ -88,6 +90,7 @@ private:
     void ApplyFilters();
 
     bool m_shown = false;
+    bool m_passAfterDelete = false; // a filtering pass waits for the delete box to close
 };
 
 // The card list window while it exists; null once it is gone.

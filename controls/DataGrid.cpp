@@ -8,9 +8,12 @@
 #include "controls/GridItemDelegate.h"
 #include "controls/IndicatorHeader.h"
 #include "controls/MultiTitleHeader.h"
+#include "controls/PixelLines.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -18,6 +21,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSpacerItem>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -53,7 +58,8 @@ DataGrid::DataGrid(QWidget *parent)
     // Tab leaves the grid for the next control instead of walking its cells; the arrows move.
     setTabKeyNavigation(false);
     setWordWrap(false);
-    setShowGrid(true);
+    // The grid draws its lines itself, in whole device pixels (see PixelLines).
+    setShowGrid(false);
 
     m_titleHeader->setMinimumSectionSize(8);
     // A click on the indicator picks that row, as a click on the row does.
@@ -233,13 +239,7 @@ void DataGrid::followTableRow(int row)
         selectionModel()->setCurrentIndex(
             index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         m_indicator->setIndicatorRow(row);
-        // Bring the row into view without scrolling sideways.
-        const int top = rowViewportPosition(row);
-        if (top < 0 || top + rowHeight(row) > viewport()->height()) {
-            const int horizontal = horizontalScrollBar()->value();
-            scrollTo(index);
-            horizontalScrollBar()->setValue(horizontal);
-        }
+        scrollTo(index);
     }
     m_followingTable = false;
 }
@@ -294,6 +294,27 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
         Q_EMIT dblClick();
         return;
     }
+    const bool plainOrCtrl = modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier;
+    if (plainOrCtrl && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
+        // The grid has no cell cursor: Home and End go to the first and the last row, with or
+        // without Ctrl, and leave the columns where they are.
+        event->accept();
+        goToRow(event->key() == Qt::Key_Home ? 0 : m_model->rowCount() - 1);
+        return;
+    }
+    if (plainOrCtrl && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        // Left and Right scroll the columns, by a column, or by a page with Ctrl.
+        event->accept();
+        const int direction = event->key() == Qt::Key_Right ? 1 : -1;
+        if (modifiers == Qt::ControlModifier) {
+            horizontalScrollBar()->triggerAction(direction > 0
+                                                     ? QAbstractSlider::SliderPageStepAdd
+                                                     : QAbstractSlider::SliderPageStepSub);
+        } else {
+            scrollByColumn(direction);
+        }
+        return;
+    }
     if (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier) {
         // The context menu's other key, beside the Menu key.
         event->accept();
@@ -310,6 +331,68 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
         confirmDelete();
     else
         showFindDialog();
+}
+
+void DataGrid::goToRow(int row)
+{
+    const QModelIndex current = currentIndex();
+    const int column = current.isValid() && !isColumnHidden(current.column())
+        ? current.column()
+        : firstVisibleColumn();
+    if (row < 0 || row >= m_model->rowCount() || column < 0)
+        return;
+    selectionModel()->setCurrentIndex(m_model->index(row, column),
+                                      QItemSelectionModel::ClearAndSelect
+                                          | QItemSelectionModel::Rows);
+}
+
+void DataGrid::scrollByColumn(int direction)
+{
+    // The left edges of the columns that scroll, in the content's coordinates; the first of
+    // them that lies at or right of the scrolled area's left edge is the one in view there.
+    QScrollBar *bar = horizontalScrollBar();
+    const int fixedWidth = fixedColumnWidth();
+    const int at = bar->value() + fixedWidth;
+    int target = direction > 0 ? bar->maximum() + fixedWidth : fixedWidth;
+    for (int visual = 0; visual < m_titleHeader->count(); ++visual) {
+        const int column = m_titleHeader->logicalIndex(visual);
+        if (isColumnHidden(column) || column == m_nameColumn)
+            continue;
+        const int left = m_titleHeader->sectionPosition(column);
+        if (direction > 0 && left > at) {
+            target = left;
+            break;
+        }
+        if (direction < 0 && left < at)
+            target = left;
+    }
+    bar->setValue(target - fixedWidth);
+}
+
+void DataGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    // The whole row is the cursor, so following it never scrolls sideways: the columns stay
+    // where the user put them. The view's own sideways step is undone before it is shown.
+    QScrollBar *bar = horizontalScrollBar();
+    const QSignalBlocker quiet(bar);
+    const int sideways = bar->value();
+    QTableView::scrollTo(index, hint);
+    bar->setValue(sideways);
+}
+
+void DataGrid::showColumn(int column)
+{
+    if (column < 0 || column >= m_model->columnCount() || isColumnHidden(column)
+        || column == m_nameColumn)
+        return;
+    QScrollBar *bar = horizontalScrollBar();
+    const int left = m_titleHeader->sectionPosition(column) - fixedColumnWidth();
+    const int right
+        = m_titleHeader->sectionPosition(column) + columnWidth(column) - viewport()->width();
+    if (bar->value() > left)
+        bar->setValue(left);
+    else if (bar->value() < right)
+        bar->setValue(std::min(right, left));
 }
 
 void DataGrid::showFindDialog()
@@ -330,25 +413,52 @@ void DataGrid::keyboardSearch(const QString &search)
 
 void DataGrid::confirmDelete()
 {
-    if (!table() || table()->isEmpty())
+    if (!table() || table()->isEmpty() || table()->currentRow() < 0 || m_confirmingDelete)
         return;
-    // The card the user confirms is the one current now. The box runs its own event loop, in
-    // which a pending filtering pass or anything else may move the cursor, take that card out of
-    // the list, or take the grid or the table away.
+    // The card the user confirms is the one current now. The box runs its own event loop; the
+    // window holds its filtering back meanwhile (deleteConfirmation), but anything else may still
+    // move the cursor, take that card out of the list, or take the grid or the table away.
     const QPointer<DataGrid> self(this);
     const QPointer<MemTable> confirmedTable(table());
     const qint64 confirmed = table()->bookmark();
+    const QString name = m_nameColumn >= 0 && m_nameColumn < m_model->columnCount()
+        ? m_model->cellText(table()->currentRow(), m_nameColumn)
+        : QString();
     const QPointer<QMessageBox> box(new QMessageBox(QMessageBox::Question, u"Подтверждение"_s,
                                                     u"Delete record?"_s,
                                                     QMessageBox::Ok | QMessageBox::Cancel, this));
     box->setDefaultButton(QMessageBox::Ok);
+    // Which card goes, in the box itself.
+    box->setInformativeText(name);
+    makeRoomForTitle(box);
+    m_confirmingDelete = true;
+    Q_EMIT deleteConfirmation(true);
     const int answer = box->exec();
     delete box.data();
-    if (!self || answer != QMessageBox::Ok || !confirmedTable || confirmedTable != table())
+    if (!self)
         return;
     // A card no longer listed is not deleted: the user cannot see what would go.
-    if (confirmedTable->gotoBookmark(confirmed))
+    if (answer == QMessageBox::Ok && confirmedTable && confirmedTable == table()
+        && confirmedTable->gotoBookmark(confirmed))
         confirmedTable->deleteCurrent();
+    m_confirmingDelete = false;
+    Q_EMIT deleteConfirmation(false);
+}
+
+void DataGrid::makeRoomForTitle(QMessageBox *box)
+{
+    // A message box is as wide as its text and buttons; the window manager then cuts its title
+    // to the room left beside its buttons. The title's width in the title bar's bold font, and
+    // room for four title bar buttons, is what the box needs at least.
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    const QFontMetrics metrics(titleFont);
+    const int buttons = 4 * (metrics.height() + 8);
+    const int needed = metrics.horizontalAdvance(box->windowTitle()) * 6 / 5 + buttons;
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
+        grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
 }
 
 GridFindDialog *DataGrid::findDialog()
@@ -397,6 +507,7 @@ bool DataGrid::findNext(const GridFindOptions &options)
                 table()->setCurrentRow(row);
                 setCurrentIndex(m_model->index(row, column));
                 scrollTo(currentIndex());
+                showColumn(column);
                 return true;
             }
         }
@@ -514,40 +625,143 @@ QMenu *DataGrid::createContextMenu(QWidget *parent)
 
 void DataGrid::paintEvent(QPaintEvent *event)
 {
+    // The view paints the cells (it draws no lines of its own: showGrid is off); the grid adds
+    // its lines, the name column over the scrolled columns, and the focus frame.
     QTableView::paintEvent(event);
-    paintColumnLinesBelowRows();
+    QPainter painter(viewport());
+    const PixelLines lines(painter);
+    paintLines(lines);
+    paintFixedColumn(painter, lines);
     if (hasFocus()) {
         // The sign that the keys go to the grid: a frame in the highlight colour.
-        QPainter painter(viewport());
         painter.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
     }
 }
 
-void DataGrid::paintColumnLinesBelowRows()
+QColor DataGrid::lineColour() const
 {
-    if (!showGrid())
-        return;
-    // The column lines run on below the last row to the bottom of the grid.
-    const int rows = m_model->rowCount();
-    const int top = rows > 0 ? rowViewportPosition(rows - 1) + rowHeight(rows - 1) : 0;
-    const int bottom = viewport()->height();
-    if (top >= bottom)
-        return;
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    const auto gridColor
-        = static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this));
-    QPainter painter(viewport());
-    painter.setPen(QPen(QColor::fromRgba(gridColor), 1, gridStyle()));
+    return QColor::fromRgba(
+        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+}
+
+void DataGrid::paintLines(const PixelLines &lines) const
+{
+    if (m_model->columnCount() == 0)
+        return;
+    const QColor colour = lineColour();
+    // The right end of the columns; the row lines stop there.
+    int right = 0;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (!isColumnHidden(column))
+            right = std::max(right, columnViewportPosition(column) + columnWidth(column));
+    }
+    right = std::min(right, viewport()->width());
+    const int rows = m_model->rowCount();
+    const int first = rows > 0 ? std::max(rowAt(0), 0) : 0;
+    const int last = rows > 0
+        ? (rowAt(viewport()->height() - 1) < 0 ? rows - 1 : rowAt(viewport()->height() - 1))
+        : -1;
+    for (int row = first; row <= last; ++row) {
+        if (!isRowHidden(row))
+            lines.horizontal(rowViewportPosition(row) + rowHeight(row), 0, right, colour);
+    }
+    // The column lines run on below the last row to the bottom of the grid.
     for (int column = 0; column < m_model->columnCount(); ++column) {
         if (isColumnHidden(column))
             continue;
-        const int x = columnViewportPosition(column) + columnWidth(column) - 1;
-        if (x >= 0 && x < viewport()->width())
-            painter.drawLine(x, top, x, bottom);
+        const int x = columnViewportPosition(column) + columnWidth(column);
+        if (x > 0 && x <= viewport()->width())
+            lines.vertical(x, 0, viewport()->height(), colour);
     }
+}
+
+void DataGrid::paintFixedColumn(QPainter &painter, const PixelLines &lines) const
+{
+    // Scrolled right, the name column is painted over the left edge of the scrolled columns, so
+    // that every row still says whose it is.
+    const int width = fixedColumnWidth();
+    if (width == 0 || horizontalOffset() == 0)
+        return;
+    const int left = m_titleHeader->sectionPosition(m_nameColumn);
+    const int height = viewport()->height();
+    painter.fillRect(QRect(left, 0, width, height), palette().brush(QPalette::Base));
+
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor colour = lineColour();
+    const int rows = m_model->rowCount();
+    for (int row = rows > 0 ? std::max(rowAt(0), 0) : rows; row < rows; ++row) {
+        const int top = rowViewportPosition(row);
+        if (top >= height)
+            break;
+        if (isRowHidden(row))
+            continue;
+        // As the view paints a cell.
+        const QModelIndex index = m_model->index(row, m_nameColumn);
+        QStyleOptionViewItem cell = option;
+        cell.rect = visualRect(index);
+        if (selectionModel()->isSelected(index))
+            cell.state |= QStyle::State_Selected;
+        if (index == currentIndex() && hasFocus())
+            cell.state |= QStyle::State_HasFocus;
+        style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &cell, &painter, this);
+        itemDelegateForIndex(index)->paint(&painter, cell, index);
+        lines.horizontal(top + rowHeight(row), left, left + width, colour);
+    }
+    // A darker edge sets the name column apart from the columns sliding under it.
+    lines.vertical(left + width, 0, height, palette().color(QPalette::Mid));
+}
+
+void DataGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    // The view moves what it painted and paints only the strip that comes into view; the name
+    // column and the focus frame stay where they are, so the grid is painted anew.
+    viewport()->update();
+    if (dx != 0)
+        m_titleHeader->viewport()->update();
+}
+
+QRect DataGrid::visualRect(const QModelIndex &index) const
+{
+    QRect rect = QTableView::visualRect(index);
+    // The name column's cells stay at the left edge while the other columns scroll.
+    if (index.isValid() && index.column() == m_nameColumn && fixedColumnWidth() > 0)
+        rect.translate(horizontalOffset(), 0);
+    return rect;
+}
+
+QModelIndex DataGrid::indexAt(const QPoint &point) const
+{
+    const int width = fixedColumnWidth();
+    if (width > 0 && point.x() >= 0) {
+        const int left = m_titleHeader->sectionPosition(m_nameColumn);
+        if (point.x() >= left && point.x() < left + width) {
+            const int row = rowAt(point.y());
+            return row >= 0 ? m_model->index(row, m_nameColumn) : QModelIndex();
+        }
+    }
+    return QTableView::indexAt(point);
+}
+
+void DataGrid::setNameColumn(int column)
+{
+    m_nameColumn = column;
+    m_titleHeader->setFixedColumn(column);
+    viewport()->update();
+}
+
+int DataGrid::fixedColumnWidth() const
+{
+    // The name column stays in place while it is the first column shown.
+    if (m_nameColumn < 0 || m_nameColumn >= m_model->columnCount() || isColumnHidden(m_nameColumn)
+        || firstVisibleColumn() != m_nameColumn)
+        return 0;
+    return columnWidth(m_nameColumn);
 }
 
 void DataGrid::changeEvent(QEvent *event)

@@ -13,7 +13,9 @@ class GridItemDelegate;
 class IndicatorHeader;
 class MemTable;
 class MultiTitleHeader;
+class PixelLines;
 class QMenu;
+class QMessageBox;
 struct GridFindOptions;
 
 // The data grid: a read-only, row-selecting view of a data source's table with multi-level
@@ -43,6 +45,18 @@ public:
     void setSortMarker(int column, SortMarker marker);
     SortMarker sortMarker(int column) const;
 
+    // The column whose text names a row (a person's name): while it is the first column shown,
+    // it stays at the left edge when the other columns scroll, and the delete box names the row
+    // by it. -1, the default: none.
+    void setNameColumn(int column);
+    int nameColumn() const { return m_nameColumn; }
+    // The width the name column keeps at the left edge; 0 when none stays there.
+    int fixedColumnWidth() const;
+
+    QRect visualRect(const QModelIndex &index) const override;
+    QModelIndex indexAt(const QPoint &point) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
     // The width a column takes when its definition gives none.
     int defaultColumnWidth(int column) const;
 
@@ -55,9 +69,11 @@ public:
     bool findNext(const GridFindOptions &options);
     // The find dialog, created on first use (Ctrl+F).
     GridFindDialog *findDialog();
-    // Asks "Delete record?" and deletes the row that was current when asked, on OK
-    // (Ctrl+Delete); nothing when that row is no longer shown by then.
+    // Asks "Delete record?", naming the row by its name column, and deletes the row that was
+    // current when asked, on OK (Ctrl+Delete); nothing when that row is no longer shown by then.
     void confirmDelete();
+    // The box of confirmDelete() is open.
+    bool isConfirmingDelete() const { return m_confirmingDelete; }
     // The text of the context menu's entry that opens the current row (as Enter and a double
     // click do); shown only while something listens to dblClick().
     void setOpenActionText(const QString &text) { m_openActionText = text; }
@@ -70,6 +86,9 @@ Q_SIGNALS:
     // A double click anywhere on the rows, the indicator or below the last row, or Enter: a
     // double click on a row makes that row the table's current row first.
     void dblClick();
+    // The box of confirmDelete() opens (true), and has closed with the row deleted or not
+    // (false). While it is open, the rows should stay as the user saw them when asked.
+    void deleteConfirmation(bool open);
 
 protected:
     bool event(QEvent *event) override;
@@ -81,6 +100,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
@@ -92,7 +112,16 @@ private:
     // Makes the row current (none given: the current row stays) and opens it.
     void openRow(int row);
     void popupContextMenu(const QPoint &globalPos);
-    void paintColumnLinesBelowRows();
+    static void makeRoomForTitle(QMessageBox *box);
+    // Makes the row current, in the current column; nothing for a row that is not there.
+    void goToRow(int row);
+    // Scrolls sideways so that the next (1) or the previous (-1) column starts the scrolled area.
+    void scrollByColumn(int direction);
+    // Scrolls sideways, as little as needed, to bring a column into view.
+    void showColumn(int column);
+    QColor lineColour() const;
+    void paintLines(const PixelLines &lines) const;
+    void paintFixedColumn(QPainter &painter, const PixelLines &lines) const;
     void applyWidths();
     void applyRowHeight();
     void followTableRow(int row);
@@ -108,6 +137,8 @@ private:
     QList<DataGridColumn> m_columns;
     QPointer<GridFindDialog> m_findDialog;
     QString m_openActionText = QStringLiteral("Открыть");
+    int m_nameColumn = -1;
     bool m_applyingWidths = false;
     bool m_followingTable = false;
+    bool m_confirmingDelete = false;
 };

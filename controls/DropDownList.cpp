@@ -7,10 +7,15 @@ DropDownList::DropDownList(QWidget *parent)
     : QComboBox(parent)
 {
     setEditable(false);
-    // QComboBox reports a change by the user (keys, wheel) as activated(); with the list open the
-    // choice counts when the list closes instead.
+    // QComboBox reports a change by the user (keys, wheel, a pick from the list) as activated(),
+    // once the new item is current. A pick from the open list closes the list first and is
+    // reported then, as the closing; with the list open nothing is reported yet.
     connect(this, &QComboBox::activated, this, [this] {
-        if (!m_listShown)
+        if (m_listShown)
+            return;
+        if (m_closePending)
+            reportClosing();
+        else
             Q_EMIT choiceMade();
     });
 }
@@ -62,6 +67,23 @@ bool DropDownList::eventFilter(QObject *watched, QEvent *event)
 void DropDownList::listHidden()
 {
     m_listShown = false;
+    // QComboBox hides the list before it makes the picked item current (a click on an item,
+    // Enter), so the closing is not reported here: the pick that may follow in the same event
+    // reports it with the new item current, and a closing without a pick (Escape, F4, Alt+Up, a
+    // click elsewhere) is reported as soon as that event is over.
+    m_closePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_closePending)
+                reportClosing();
+        },
+        Qt::QueuedConnection);
+}
+
+void DropDownList::reportClosing()
+{
+    m_closePending = false;
     Q_EMIT closeUp();
     Q_EMIT choiceMade();
 }

@@ -8,6 +8,7 @@ class QAbstractItemView;
 // closes, however it closes (a click on an item, Enter, Escape, F4, Alt+Up, a click elsewhere) and
 // whether or not the choice changed, and when the user changes the value with the list closed
 // (the arrow keys, Home, End, the wheel). The card list's citizenship filter waits for that.
+// Each choice is reported once, with the chosen item already current.
 class DropDownList final : public QComboBox
 {
     Q_OBJECT
@@ -21,7 +22,7 @@ public:
     bool isListShown() const { return m_listShown; }
 
 Q_SIGNALS:
-    // The list was shown and has closed.
+    // The list was shown and has closed; the item picked from it, if any, is current.
     void closeUp();
     // closeUp, or a change the user made with the list closed.
     void choiceMade();
@@ -31,8 +32,10 @@ protected:
 
 private:
     void listHidden();
+    void reportClosing();
 
     QWidget *m_container = nullptr;
     QAbstractItemView *m_view = nullptr;
     bool m_listShown = false;
+    bool m_closePending = false; // the list has closed and that is not yet reported
 };

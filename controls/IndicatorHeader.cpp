@@ -1,5 +1,7 @@
 #include "controls/IndicatorHeader.h"
 
+#include "controls/PixelLines.h"
+
 #include <QPainter>
 #include <QPolygon>
 #include <QStyle>
@@ -41,6 +43,11 @@ void IndicatorHeader::paintSection(QPainter *painter, const QRect &rect, int log
     option.position = QStyleOptionHeader::Middle;
     option.state |= QStyle::State_Raised;
     style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+    // The edges in whole device pixels, as the grid's lines (the skin gives sections none).
+    const PixelLines edges(*painter);
+    const QColor edge = palette().color(QPalette::Mid);
+    edges.vertical(rect.x() + rect.width(), rect.top(), rect.y() + rect.height(), edge);
+    edges.horizontal(rect.y() + rect.height(), rect.left(), rect.x() + rect.width(), edge);
 
     if (logicalIndex != m_row)
         return;

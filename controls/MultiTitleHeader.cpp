@@ -1,5 +1,7 @@
 #include "controls/MultiTitleHeader.h"
 
+#include "controls/PixelLines.h"
+
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -74,6 +76,97 @@ GridTitleLayout layoutGridTitles(const QStringList &titles, const QList<bool> &v
     return layout;
 }
 
+namespace {
+
+bool isVowel(QChar letter)
+{
+    static const QString vowels = QStringLiteral("аеёиоуыэюяaeiouy");
+    return vowels.contains(letter.toLower());
+}
+
+// Whether a word may be broken before its letter at `at`: each side keeps two letters and a
+// vowel, the second side does not start with ь, ъ or й, and the break follows a vowel or falls
+// between two consonants.
+bool isGoodBreak(const QString &word, qsizetype at)
+{
+    if (at < 2 || word.size() - at < 2)
+        return false;
+    static const QString noStart = QStringLiteral("ьъй");
+    if (noStart.contains(word[at].toLower()))
+        return false;
+    const QStringView before = QStringView(word).left(at);
+    const QStringView after = QStringView(word).mid(at);
+    if (std::none_of(before.begin(), before.end(), isVowel)
+        || std::none_of(after.begin(), after.end(), isVowel))
+        return false;
+    return isVowel(word[at - 1]) || !isVowel(word[at]);
+}
+
+// How many letters of a word too wide for the line go on it, with a hyphen after them; 0 when
+// not even one letter and the hyphen fit.
+qsizetype breakPoint(const QString &word, const QFontMetrics &metrics, int width)
+{
+    qsizetype fitting = 0;
+    qsizetype good = 0;
+    for (qsizetype at = 1; at < word.size(); ++at) {
+        if (metrics.horizontalAdvance(word.left(at) + u'-') > width)
+            break;
+        fitting = at;
+        if (isGoodBreak(word, at))
+            good = at;
+    }
+    return good > 0 ? good : fitting;
+}
+
+} // namespace
+
+QStringList wrapGridTitle(const QString &text, const QFontMetrics &metrics, int width)
+{
+    // The pieces a line may end after: words, and the parts of a word up to its own hyphens.
+    struct Piece
+    {
+        QString text;
+        bool spaceBefore;
+    };
+    QList<Piece> pieces;
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
+        qsizetype from = 0;
+        for (qsizetype i = 1; i + 1 < word.size(); ++i) {
+            if (word[i] == u'-') {
+                pieces.append({word.mid(from, i + 1 - from), from == 0});
+                from = i + 1;
+            }
+        }
+        pieces.append({word.mid(from), from == 0});
+    }
+
+    const auto fits = [&](const QString &line) { return metrics.horizontalAdvance(line) <= width; };
+    QStringList lines;
+    QString line;
+    for (const Piece &piece : std::as_const(pieces)) {
+        const QString joined = line.isEmpty()
+            ? piece.text
+            : line + (piece.spaceBefore ? QStringLiteral(" ") : QString()) + piece.text;
+        if (fits(joined)) {
+            line = joined;
+            continue;
+        }
+        if (!line.isEmpty())
+            lines << line;
+        line = piece.text;
+        while (!fits(line)) {
+            const qsizetype at = breakPoint(line, metrics, width);
+            if (at == 0)
+                break;
+            lines << line.left(at) + u'-';
+            line = line.mid(at);
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
+}
+
 MultiTitleHeader::MultiTitleHeader(QWidget *parent)
     : QHeaderView(Qt::Horizontal, parent)
 {
@@ -116,6 +209,38 @@ void MultiTitleHeader::titlesChanged()
     // The table view lays out its headers again on this signal.
     Q_EMIT geometriesChanged();
     viewport()->update();
+}
+
+void MultiTitleHeader::setFixedColumn(int column)
+{
+    m_fixedColumn = column;
+    viewport()->update();
+}
+
+bool MultiTitleHeader::fixedColumnHeld() const
+{
+    if (m_fixedColumn < 0 || m_fixedColumn >= count() || isSectionHidden(m_fixedColumn)
+        || offset() <= 0)
+        return false;
+    for (int visual = 0; visual < count(); ++visual) {
+        const int column = logicalIndex(visual);
+        if (!isSectionHidden(column))
+            return column == m_fixedColumn;
+    }
+    return false;
+}
+
+bool MultiTitleHeader::isOverFixedColumn(const QPoint &pos) const
+{
+    if (!fixedColumnHeld())
+        return false;
+    const int left = sectionPosition(m_fixedColumn);
+    return pos.x() >= left && pos.x() < left + sectionSize(m_fixedColumn);
+}
+
+bool MultiTitleHeader::isFixedCell(const GridTitleCell &cell) const
+{
+    return cell.firstColumn == m_fixedColumn && fixedColumnHeld();
 }
 
 const MultiTitleHeader::Title *MultiTitleHeader::titleOf(int column) const
@@ -161,7 +286,8 @@ QSize MultiTitleHeader::sizeHint() const
         const QRect area = textArea(cell, QRect(0, top, cell.width, 1000));
         const int needed = title->vertical
             ? fontMetrics().horizontalAdvance(cell.text) + 10
-            : std::min(textSize(cell, area).height(), 3 * fontMetrics().height()) + TextPadding;
+            : int(std::min<qsizetype>(lines(cell, area).size(), 3)) * fontMetrics().lineSpacing()
+                + TextPadding;
         height = std::max(height, top + needed);
     }
     return {length(), height};
@@ -190,9 +316,20 @@ bool MultiTitleHeader::isOnHandle(int x) const
 
 void MultiTitleHeader::mousePressEvent(QMouseEvent *event)
 {
-    const int x = event->position().toPoint().x();
-    if (event->button() == Qt::LeftButton && !isOnHandle(x)) {
-        m_pressedColumn = logicalIndexAt(x);
+    const QPoint pos = event->position().toPoint();
+    if (isOverFixedColumn(pos)) {
+        // The section under the held column is another one; the header must not press or
+        // resize it. The held column is not resized there.
+        if (event->button() == Qt::LeftButton) {
+            m_fixedPressed = true;
+            m_pressedColumn = m_fixedColumn;
+            viewport()->update();
+        }
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton && !isOnHandle(pos.x())) {
+        m_pressedColumn = logicalIndexAt(pos.x());
         viewport()->update();
     }
     QHeaderView::mousePressEvent(event);
@@ -200,6 +337,15 @@ void MultiTitleHeader::mousePressEvent(QMouseEvent *event)
 
 void MultiTitleHeader::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (m_fixedPressed) {
+        m_fixedPressed = false;
+        m_pressedColumn = -1;
+        viewport()->update();
+        event->accept();
+        if (event->button() == Qt::LeftButton && isOverFixedColumn(event->position().toPoint()))
+            Q_EMIT sectionClicked(m_fixedColumn);
+        return;
+    }
     QHeaderView::mouseReleaseEvent(event);
     if (m_pressedColumn >= 0) {
         m_pressedColumn = -1;
@@ -207,13 +353,38 @@ void MultiTitleHeader::mouseReleaseEvent(QMouseEvent *event)
     }
 }
 
+void MultiTitleHeader::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_fixedPressed
+        || (event->buttons() == Qt::NoButton && isOverFixedColumn(event->position().toPoint()))) {
+        // No resize cursor for the edges of the sections under the held column.
+        unsetCursor();
+        event->accept();
+        return;
+    }
+    QHeaderView::mouseMoveEvent(event);
+}
+
+void MultiTitleHeader::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (isOverFixedColumn(event->position().toPoint())) {
+        event->accept();
+        return;
+    }
+    QHeaderView::mouseDoubleClickEvent(event);
+}
+
 QRect MultiTitleHeader::cellRect(const GridTitleCell &cell) const
 {
     // Upper parts keep their row height; a column's own part takes what is left, which also
     // absorbs the room a vertical title asked for.
     const int top = cell.level * levelHeight();
-    return {cell.x - offset(), top, cell.width,
-            cell.ownColumn >= 0 ? viewport()->height() - top : cell.levelSpan * levelHeight()};
+    const int height
+        = cell.ownColumn >= 0 ? viewport()->height() - top : cell.levelSpan * levelHeight();
+    // The held column's cells stay at the left edge, a shared part cut to that column.
+    if (isFixedCell(cell))
+        return {cell.x, top, std::min(cell.width, sectionSize(m_fixedColumn)), height};
+    return {cell.x - offset(), top, cell.width, height};
 }
 
 QRect MultiTitleHeader::textArea(const GridTitleCell &cell, const QRect &rect) const
@@ -233,11 +404,25 @@ QSize MultiTitleHeader::textSize(const GridTitleCell &cell, const QRect &area) c
     return fontMetrics().boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap, cell.text).size();
 }
 
+QStringList MultiTitleHeader::lines(const GridTitleCell &cell, const QRect &area) const
+{
+    return wrapGridTitle(cell.text, fontMetrics(), area.width());
+}
+
 bool MultiTitleHeader::isCutOff(const GridTitleCell &cell, const QRect &rect) const
 {
     const QRect area = textArea(cell, rect);
-    const QSize needed = textSize(cell, area);
-    return needed.width() > area.width() || needed.height() > area.height();
+    const Title *title = titleOf(cell.ownColumn);
+    if (title && title->vertical) {
+        const QSize needed = textSize(cell, area);
+        return needed.width() > area.width() || needed.height() > area.height();
+    }
+    const QStringList wrapped = lines(cell, area);
+    const QFontMetrics metrics = fontMetrics();
+    return wrapped.size() * metrics.lineSpacing() > area.height()
+        || std::any_of(wrapped.begin(), wrapped.end(), [&](const QString &line) {
+               return metrics.horizontalAdvance(line) > area.width();
+           });
 }
 
 void MultiTitleHeader::paintEvent(QPaintEvent *event)
@@ -245,11 +430,16 @@ void MultiTitleHeader::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     const GridTitleLayout layout = currentLayout();
     int right = 0;
-    for (const GridTitleCell &cell : std::as_const(layout.cells)) {
-        const QRect rect = cellRect(cell);
-        right = std::max(right, rect.x() + rect.width());
-        if (rect.width() > 0 && rect.intersects(event->rect()))
-            paintCell(painter, cell, rect);
+    // The held column's cells go over the others.
+    for (const bool fixed : {false, true}) {
+        for (const GridTitleCell &cell : std::as_const(layout.cells)) {
+            if (isFixedCell(cell) != fixed)
+                continue;
+            const QRect rect = cellRect(cell);
+            right = std::max(right, rect.x() + rect.width());
+            if (rect.width() > 0 && rect.intersects(event->rect()))
+                paintCell(painter, cell, rect);
+        }
     }
     if (right < viewport()->width()) {
         QStyleOption option;
@@ -267,12 +457,17 @@ bool MultiTitleHeader::viewportEvent(QEvent *event)
     // A title that its cell cuts off shows whole in a tool tip.
     const auto *help = static_cast<QHelpEvent *>(event);
     const GridTitleLayout layout = currentLayout();
-    for (const GridTitleCell &cell : layout.cells) {
-        const QRect rect = cellRect(cell);
-        if (rect.contains(help->pos()) && isCutOff(cell, rect)) {
-            QToolTip::showText(help->globalPos(), cell.text, viewport(), rect);
-            return true;
+    // The cell under the pointer; the held column's cells lie over the others.
+    const GridTitleCell *under = nullptr;
+    for (const bool fixed : {true, false}) {
+        for (const GridTitleCell &cell : layout.cells) {
+            if (!under && isFixedCell(cell) == fixed && cellRect(cell).contains(help->pos()))
+                under = &cell;
         }
+    }
+    if (under && isCutOff(*under, cellRect(*under))) {
+        QToolTip::showText(help->globalPos(), under->text, viewport(), cellRect(*under));
+        return true;
     }
     QToolTip::hideText();
     event->ignore();
@@ -294,20 +489,16 @@ void MultiTitleHeader::paintCell(QPainter &painter, const GridTitleCell &cell,
     }
     style()->drawControl(QStyle::CE_HeaderSection, &option, &painter, this);
 
-    // The style draws separators faintly or not at all; shared cells need clear edges.
-    painter.save();
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawLine(rect.topRight(), rect.bottomRight());
-    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-    painter.restore();
+    // The style draws no separators (the skin turns them off); every cell has clear edges, in
+    // whole device pixels as the grid's lines.
+    const PixelLines edges(painter);
+    const QColor edge = palette().color(QPalette::Mid);
+    edges.vertical(rect.x() + rect.width(), rect.top(), rect.y() + rect.height(), edge);
+    edges.horizontal(rect.y() + rect.height(), rect.left(), rect.x() + rect.width(), edge);
 
     const Title *title = titleOf(cell.ownColumn);
     const SortMarker marker = title ? title->marker : SortMarker::None;
     const QRect area = textArea(cell, rect);
-    // A word wider than its cell shows its beginning rather than its middle.
-    const int flags = Qt::TextWordWrap
-        | (textSize(cell, area).width() > area.width() ? Qt::AlignLeft | Qt::AlignVCenter
-                                                       : Qt::AlignCenter);
 
     painter.save();
     painter.setClipRect(rect.adjusted(0, 0, -1, -1));
@@ -316,14 +507,44 @@ void MultiTitleHeader::paintCell(QPainter &painter, const GridTitleCell &cell,
         const QRect unturned = rect.adjusted(2, 1, -3, 1 - TextPadding);
         painter.translate(unturned.left(), unturned.bottom() + 1);
         painter.rotate(-90);
+        // A word wider than its cell shows its beginning rather than its middle.
+        const int flags = Qt::TextWordWrap
+            | (textSize(cell, area).width() > area.width() ? Qt::AlignLeft | Qt::AlignVCenter
+                                                           : Qt::AlignCenter);
+        painter.drawText(area, flags, cell.text);
+    } else {
+        paintLinesOfText(painter, lines(cell, area), area);
     }
-    painter.drawText(area, flags, cell.text);
     painter.restore();
 
     if (marker != SortMarker::None) {
         const QRect markerRect(rect.right() - MarkerRoom + 1, rect.top(), MarkerRoom - 2,
                                rect.height());
         paintSortMarker(painter, markerRect, marker, palette().color(QPalette::ButtonText));
+    }
+}
+
+void MultiTitleHeader::paintLinesOfText(QPainter &painter, QStringList lines, const QRect &area)
+{
+    // Centred, as many lines as the cell holds; the last of them says with "…" that more
+    // follows (the tool tip has it all).
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int lineHeight = metrics.lineSpacing();
+    const auto room = std::max<qsizetype>(1, area.height() / std::max(lineHeight, 1));
+    if (lines.size() > room) {
+        const QString rest = QStringList(lines.mid(room - 1)).join(u' ');
+        lines = lines.mid(0, room - 1);
+        lines << metrics.elidedText(rest + u'…', Qt::ElideRight, area.width());
+    }
+    int y = area.top() + (area.height() - int(lines.size()) * lineHeight) / 2;
+    for (const QString &line : std::as_const(lines)) {
+        const QRect lineRect(area.left(), y, area.width(), lineHeight);
+        if (metrics.horizontalAdvance(line) > area.width())
+            painter.drawText(lineRect, Qt::AlignLeft | Qt::AlignVCenter,
+                             metrics.elidedText(line, Qt::ElideRight, area.width()));
+        else
+            painter.drawText(lineRect, Qt::AlignCenter, line);
+        y += lineHeight;
     }
 }
 

@@ -4,9 +4,10 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEnterEvent>
 #include <QHash>
+#include <QPainter>
 #include <QPointer>
-#include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
@@ -188,6 +189,59 @@ private:
     mutable QHash<int, QAccessible::Id> m_tabs;
 };
 
+// A tab's close button: a dark × on the tab, white on an accent square while the pointer is over
+// it or it is pressed; either way at least 4:1 against what lies behind it, at any scale. Its
+// height is the tab's least contents height while the tab bar shows close buttons.
+class TabCloseButton final : public QToolButton
+{
+public:
+    static constexpr int Side = 16;
+
+    explicit TabCloseButton(QWidget *parent)
+        : QToolButton(parent)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::ArrowCursor);
+        setFixedSize(Side, Side);
+    }
+
+protected:
+    void enterEvent(QEnterEvent *event) override
+    {
+        m_hovered = true;
+        update();
+        QToolButton::enterEvent(event);
+    }
+
+    void leaveEvent(QEvent *event) override
+    {
+        m_hovered = false;
+        update();
+        QToolButton::leaveEvent(event);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor cross = palette().color(QPalette::ButtonText);
+        if (isDown() || m_hovered) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(isDown() ? Skin::Accent.darker(125) : Skin::Accent);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+            cross = Qt::white;
+        }
+        const QPointF centre = QRectF(rect()).center();
+        const qreal arm = 3.5;
+        painter.setPen(QPen(cross, 1.8, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(centre + QPointF(-arm, -arm), centre + QPointF(arm, arm));
+        painter.drawLine(centre + QPointF(arm, -arm), centre + QPointF(-arm, arm));
+    }
+
+private:
+    bool m_hovered = false;
+};
+
 QAccessibleInterface *accessibleTabBarFactory(const QString &className, QObject *object)
 {
     if (className == u"PageTabBar"_s) {
@@ -288,6 +342,8 @@ void PageTabBar::setShowCloseBtns(bool show)
     m_showCloseBtns = show;
     for (int i = 0; i < count(); ++i)
         updateCloseButton(i);
+    // The tabs' heights depend on the switch; QTabBar lays its tabs out anew on this.
+    setIconSize(iconSize());
 }
 
 void PageTabBar::setImages(const QList<QIcon> &images)
@@ -330,7 +386,18 @@ QSize PageTabBar::tabSizeHint(int index) const
         size.setWidth(m_tabWidth);
     if (m_tabHeight > 0)
         size.setHeight(m_tabHeight);
+    else if (m_showCloseBtns && !tabButton(index, QTabBar::RightSide))
+        size.rheight() += closeButtonRoom(index);
     return size;
+}
+
+int PageTabBar::closeButtonRoom(int index) const
+{
+    // The row keeps its height as close buttons come and go: a tab without one is as tall as it
+    // would be with one. Its contents are as tall as its text or its icon, or the button.
+    const int contents
+        = std::max(fontMetrics().height(), tabIcon(index).isNull() ? 0 : iconSize().height());
+    return std::max(0, TabCloseButton::Side - contents);
 }
 
 QSize PageTabBar::minimumTabSizeHint(int index) const
@@ -375,17 +442,8 @@ void PageTabBar::updateCloseButton(int index)
         delete current;
         return;
     }
-    auto *button = new QToolButton(this);
+    auto *button = new TabCloseButton(this);
     button->setObjectName(QStringLiteral("closeButton"));
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setCursor(Qt::ArrowCursor);
-    button->setFixedSize(16, 16);
-    button->setIconSize(QSize(10, 10));
-    QIcon icon = Skin::icon(u"close");
-    if (icon.isNull())
-        icon = style()->standardIcon(QStyle::SP_TitleBarCloseButton);
-    button->setIcon(icon);
     button->setToolTip(m_closeBtnToolTip);
     // Said with the tab's caption, since the button stands apart from its tab in the tree.
     button->setAccessibleName(u"%1 «%2»"_s.arg(m_closeBtnToolTip, tabText(index).remove(u'&')));

@@ -83,6 +83,7 @@ private:
     class Silently;
 
     int indexOfPage(quint64 id) const;
+    int closeButtonRoom(int index) const;
     void updateCloseButton(int index);
     void requestClose(quint64 id);
 

@@ -1,11 +1,15 @@
 #include "controls/Skin.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QSvgRenderer>
 
 namespace Skin {
@@ -45,6 +49,50 @@ bool svgIconEngineAvailable()
     return available;
 }
 
+// Fusion with focus signs that a person sees: Fusion draws the focus frame of buttons, radio
+// buttons and tabs faintly and only after a key has moved the focus, and a drop-down list's
+// focus only as a darker outline. Here a control with the focus always has a frame in the accent
+// colour, which stands out from the window at about 4:1.
+class OpusStyle final : public QProxyStyle
+{
+public:
+    OpusStyle()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+    { }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        // Item views show their current item by its highlight; the grid has a frame of its own.
+        if (element == PE_FrameFocusRect && !qobject_cast<const QAbstractItemView *>(widget)) {
+            focusFrame(painter, option->rect);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                            QPainter *painter, const QWidget *widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        // A list with the focus: a second line inside its outline.
+        if (control == CC_ComboBox && (option->state & State_HasFocus)
+            && (option->state & State_Enabled))
+            focusFrame(painter, option->rect.adjusted(1, 1, -1, -1));
+    }
+
+private:
+    static void focusFrame(QPainter *painter, const QRect &rect)
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(QPen(Accent, 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+};
+
 } // namespace
 
 QPalette opusPalette()
@@ -79,7 +127,7 @@ QPalette opusPalette()
 
 void applyOpus(QApplication &app)
 {
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new OpusStyle);
     QApplication::setPalette(opusPalette());
     useTahoma();
     app.setStyleSheet(styleSheet());

@@ -7,7 +7,8 @@
 class QApplication;
 class QPalette;
 
-// The program's one skin, "Opus": the Fusion style, a warm light palette and a short style sheet
+// The program's one skin, "Opus": the Fusion style with clear focus frames, a warm light palette
+// and a short style sheet
 // from the resources, plus the program's icons.
 namespace Skin {
 

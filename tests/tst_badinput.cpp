@@ -194,7 +194,8 @@ void TestBadInput::citizenshipByKeyboardAlone()
     QTRY_VERIFY(list->view()->isVisible());
     QTest::keyClick(list->view(), Qt::Key_Escape);
     QTRY_VERIFY(!list->view()->isVisible());
-    QCOMPARE(closed.count(), 2);
+    // A closing without a pick is reported once the key's event is over.
+    QTRY_COMPARE(closed.count(), 2);
     QCOMPARE(list->currentText(), u"Узбекистан"_s);
     QTRY_COMPARE_WITH_TIMEOUT(rows(), 2500, 2000);
 }

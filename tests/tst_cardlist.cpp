@@ -22,6 +22,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -52,6 +54,7 @@ private Q_SLOTS:
     void cleanup();
     void openingTheList();
     void openingAgainBringsTheSameWindowForward();
+    void typingAtOnceAndDownToTheGrid();
     void typingFiltersOnceAfterThePause();
     void filterFlags_data();
     void filterFlags();
@@ -186,6 +189,29 @@ void TestCardList::openingAgainBringsTheSameWindowForward()
     QCOMPARE(frmViewPersonsList.data(), m_list);
     QCOMPARE(m_main->pnlWindows->activePageIndex(), 0);
     QCOMPARE(m_main->MdiArea->activeSubWindow(), m_list);
+}
+
+// The list opens with the name filter focused: what the user types goes there, and Down goes on
+// to the grid without moving the card.
+void TestCardList::typingAtOnceAndDownToTheGrid()
+{
+    m_list->close();
+    QTRY_VERIFY(!frmViewPersonsList);
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    m_main->Action2->trigger();
+    m_list = frmViewPersonsList;
+    QVERIFY(m_list);
+    QTRY_COMPARE(QApplication::focusWidget(), m_list->edtFamily);
+
+    typeText(QApplication::focusWidget(), u"иван"_s);
+    QCOMPARE(m_list->edtFamily->text(), u"иван"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(rows(), 500, 2000);
+    const int current = m_main->TblCardList->currentRow();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), m_list->DBGridEh1);
+    QCOMPARE(m_main->TblCardList->currentRow(), current);
+    QCOMPARE(m_list->edtFamily->text(), u"иван"_s);
 }
 
 void TestCardList::typingFiltersOnceAfterThePause()
@@ -358,31 +384,48 @@ void TestCardList::citizenshipAppliesHoweverChosen_data()
     using S = ListStep;
     QTest::addColumn<QList<ListStep>>("steps");
     QTest::addColumn<QString>("shown");
+    // What the list shows each time it reports a choice; "=" stands for what it shows at the end
+    // (where the highlighted country of a list closed by F4 or Alt+Up is Qt's own business).
+    QTest::addColumn<QStringList>("reports");
 
-    QTest::newRow("click on an item") << QList{S::Open, S::ClickItem2} << u"Украина"_s;
-    QTest::newRow("Enter") << QList{S::OpenByAltDown, S::Down, S::Down, S::Enter} << u"Украина"_s;
-    QTest::newRow("Escape, unchanged") << QList{S::Open, S::Down, S::Escape} << u"Любое"_s;
-    QTest::newRow("Escape after arrows") << QList{S::Down, S::Open, S::Escape} << u"Россия"_s;
-    QTest::newRow("Alt+Up") << QList{S::OpenByF4, S::Down, S::AltUp} << QString();
-    QTest::newRow("F4") << QList{S::OpenByF4, S::Down, S::F4} << QString();
+    QTest::newRow("click on an item")
+        << QList{S::Open, S::ClickItem2} << u"Украина"_s << QStringList{u"Украина"_s};
+    QTest::newRow("Enter") << QList{S::OpenByAltDown, S::Down, S::Down, S::Enter} << u"Украина"_s
+                           << QStringList{u"Украина"_s};
+    QTest::newRow("Escape, unchanged")
+        << QList{S::Open, S::Down, S::Escape} << u"Любое"_s << QStringList{u"Любое"_s};
+    QTest::newRow("Escape after arrows") << QList{S::Down, S::Open, S::Escape} << u"Россия"_s
+                                         << QStringList{u"Россия"_s, u"Россия"_s};
+    QTest::newRow("Alt+Up") << QList{S::OpenByF4, S::Down, S::AltUp} << QString()
+                            << QStringList{u"="_s};
+    QTest::newRow("F4") << QList{S::OpenByF4, S::Down, S::F4} << QString() << QStringList{u"="_s};
     QTest::newRow("a click elsewhere")
-        << QList{S::Down, S::Down, S::Open, S::ClickElsewhere} << u"Украина"_s;
+        << QList{S::Down, S::Down, S::Open, S::ClickElsewhere} << u"Украина"_s
+        << QStringList{u"Россия"_s, u"Украина"_s, u"Украина"_s};
     QTest::newRow("arrows on the closed list")
-        << QList{S::Down, S::Down, S::Down} << u"Узбекистан"_s;
+        << QList{S::Down, S::Down, S::Down} << u"Узбекистан"_s
+        << QStringList{u"Россия"_s, u"Украина"_s, u"Узбекистан"_s};
 }
 
-// However the choice is made, one filtering pass follows 500 ms after it, and the grid then shows
-// what the list shows: never a country on screen with another filter (or none) in force.
+// However the choice is made, the list reports it once, with the chosen country already current;
+// one filtering pass follows 500 ms after it, and the grid then shows what the list shows: never a
+// country on screen with another filter (or none) in force.
 void TestCardList::citizenshipAppliesHoweverChosen()
 {
     QFETCH(QList<ListStep>, steps);
     QFETCH(QString, shown);
+    QFETCH(QStringList, reports);
 
     DropDownList *list = m_list->cmbGragdanstvo;
     m_list->sPageControl1->setCurrentWidget(m_list->tsByGragdanstvo);
     list->setFocus();
     QTRY_VERIFY(list->hasFocus());
     QAbstractItemView *view = list->view();
+    QStringList reported;
+    const QMetaObject::Connection recording
+        = connect(list, &DropDownList::choiceMade, this,
+                  [&reported, list] { reported << list->currentText(); });
+    const auto stopRecording = qScopeGuard([&recording] { disconnect(recording); });
 
     for (const ListStep step : steps) {
         switch (step) {
@@ -427,9 +470,12 @@ void TestCardList::citizenshipAppliesHoweverChosen()
     QVERIFY(!list->isListShown());
     if (!shown.isNull())
         QCOMPARE(list->currentText(), shown);
+    reports.replaceInStrings(u"="_s, list->currentText());
+    QTRY_COMPARE(reported.size(), reports.size());
 
     QCOMPARE(m_passes, 0); // the pause first
     QTRY_COMPARE_WITH_TIMEOUT(m_passes, 1, 2000);
+    QCOMPARE(reported, reports); // and nothing more
     QVERIFY(!m_list->TimerFind->isActive()); // and no second pass is pending
 
     const QString country = list->currentText();
@@ -483,6 +529,26 @@ void TestCardList::columnSets()
     QTest::mouseClick(m_list->rbWork, Qt::LeftButton);
     QCOMPARE(grid->columnWidth(8), 64);
     QCOMPARE(grid->columnWidth(10), 79);
+
+    // The current card stays in view across a switch, also from the bottom of the view, where
+    // the work set's taller titles would push it out.
+    QTest::mouseClick(m_list->rbPersonal, Qt::LeftButton);
+    QScrollBar *rowsBar = grid->verticalScrollBar();
+    rowsBar->setValue(100);
+    const int lastWhole = grid->rowAt(grid->viewport()->height() - 1) - 1;
+    m_main->TblCardList->setCurrentRow(lastWhole);
+    const auto currentInView = [grid] {
+        return grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex()));
+    };
+    QVERIFY(currentInView());
+    QTest::mouseClick(m_list->rbWork, Qt::LeftButton);
+    QTRY_VERIFY(currentInView());
+    QCOMPARE(m_main->TblCardList->currentRow(), lastWhole);
+    // And sideways the name column is there to say whose row it is.
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    QCOMPARE(grid->visualRect(grid->currentIndex()).left(), 0);
+    QTest::mouseClick(m_list->rbPersonal, Qt::LeftButton);
+    QTRY_VERIFY(currentInView());
 }
 
 void TestCardList::sortingByTitles()
@@ -617,13 +683,16 @@ void TestCardList::confirmedCardIsTheCardDeleted_data()
     QTest::addColumn<bool>("deleted");
 
     // The user picks the fourth listed card, changes the name filter and presses Ctrl+Delete
-    // before the pause is over: the filtering pass runs while the box is open and makes the
-    // first row current.
+    // before the pause is over: the pause ends while the box is open.
     QTest::newRow("still listed: that card goes") << u"иван"_s << u""_s << true << true;
-    QTest::newRow("no longer listed: nothing goes") << u""_s << u"петров"_s << true << false;
+    QTest::newRow("hidden by the pending pass: that card still goes")
+        << u""_s << u"петров"_s << true << true;
     QTest::newRow("Cancel: nothing goes") << u"иван"_s << u""_s << false << false;
 }
 
+// The box names the card, and the list holds still while it is open: a filtering pass that falls
+// due then waits for the box to close, so the card confirmed is the card deleted. The pass follows
+// at once.
 void TestCardList::confirmedCardIsTheCardDeleted()
 {
     QFETCH(QString, listedBy);
@@ -646,24 +715,36 @@ void TestCardList::confirmedCardIsTheCardDeleted()
 
     name->setText(typedWhileAsked); // the pass is now pending
     const int passes = m_passes;
-    bool passRanWhileAsked = false;
+    QSignalSpy due(m_list->TimerFind, &QTimer::timeout);
+    QString named;
+    bool dueWhileAsked = false;
+    int passesWhileAsked = -1;
     int currentWhileAsked = -1;
     ModalAnswer<QMessageBox> answer([&](QMessageBox &box) {
-        passRanWhileAsked = QTest::qWaitFor([&] { return m_passes > passes; });
+        named = box.informativeText();
+        dueWhileAsked = due.wait(5000);
+        passesWhileAsked = m_passes;
         currentWhileAsked = table->currentRow();
         box.button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
     });
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
     QVERIFY(answer.answered());
-    QVERIFY(passRanWhileAsked);
-    QCOMPARE(currentWhileAsked, table->isEmpty() ? -1 : 0);
+    QCOMPARE(named, confirmedName);
+    QVERIFY(dueWhileAsked);
+    QCOMPARE(passesWhileAsked, passes);
+    QCOMPARE(currentWhileAsked, 3);
 
-    // Exactly the confirmed card went, or nothing did.
+    // Exactly the confirmed card went, or nothing did; then the held pass ran.
     QSet<int> expected = before;
     if (deleted)
         expected.remove(confirmedId);
     QCOMPARE(allIds(), expected);
+    QCOMPARE(m_passes, passes + 1);
+    QVERIFY(!m_list->TimerFind->isActive());
+    QCOMPARE(m_list->filterActive(TfrmViewPersonsList::ByName), !typedWhileAsked.isEmpty());
+    for (int row = 0; row < std::min(rows(), 50); ++row)
+        QVERIFY(grid->model()->index(row, 0).data().toString().toLower().contains(typedWhileAsked));
     QCOMPARE(rows(), table->rowCount());
     QCOMPARE(grid->currentIndex().row(), table->currentRow());
 }

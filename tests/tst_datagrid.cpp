@@ -247,6 +247,14 @@ private Q_SLOTS:
     void doubleClick_data();
     void doubleClick();
     void keyboard();
+    void homeEndMoveRowsAndLeftRightScroll_data();
+    void homeEndMoveRowsAndLeftRightScroll();
+    void nameColumnStaysWhileColumnsScroll();
+    void linesAreEvenAtEveryScale_data();
+    void linesAreEvenAtEveryScale();
+    void titleWrapping_data();
+    void titleWrapping();
+    void titlesShowWholeOrInAToolTip();
     void contextMenuSortsOpensAndDeletes();
     void showsWhenItHasTheFocus();
     void screenReaderCellsDoNotPileUp();
@@ -682,16 +690,31 @@ void TestDataGrid::ctrlDelete()
     QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
     f.table.setCurrentRow(row);
 
+    // The box names the card by the grid's name column, here the long texts.
+    f.grid.setNameColumn(ColT);
+    const QString name = f.text(row, ColT);
     QSignalSpy moves(&f.table, &MemTable::currentRowChanged);
+    QSignalSpy asking(&f.grid, &DataGrid::deleteConfirmation);
     QString title;
     QString text;
+    QString informative;
+    bool askingWhileOpen = false;
     ModalAnswer<QMessageBox> answer([&](QMessageBox &box) {
         title = box.windowTitle();
         text = box.text();
+        informative = box.informativeText();
+        askingWhileOpen
+            = f.grid.isConfirmingDelete() && asking.size() == 1 && asking.at(0).at(0).toBool();
         box.button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
     });
     QTest::keyClick(&f.grid, Qt::Key_Delete, Qt::ControlModifier);
     QVERIFY(answer.answered());
+    QCOMPARE(informative, name);
+    // The window learns when the box opens and when it has closed, the row gone by then.
+    QVERIFY(askingWhileOpen);
+    QCOMPARE(asking.size(), 2);
+    QCOMPARE(asking.at(1).at(0).toBool(), false);
+    QVERIFY(!f.grid.isConfirmingDelete());
     // The view's own cursor move during the removal does not reach the table: the table's
     // cursor goes straight to its new row.
     QCOMPARE(moves.size(), ok ? 1 : 0);
@@ -809,6 +832,281 @@ void TestDataGrid::keyboard()
     QTest::keyClick(&f.grid, Qt::Key_Tab);
     QVERIFY(after->hasFocus());
     QCOMPARE(f.table.currentRow(), 3);
+}
+
+void TestDataGrid::homeEndMoveRowsAndLeftRightScroll_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("ctrl");
+    QTest::addColumn<bool>("named"); // the first column is the name column, held at the left
+    QTest::addColumn<int>("row"); // the current row afterwards; row 1 before
+    // Where the columns are afterwards: 0 where they were, 1 the next column first in view,
+    // -1 the previous one, 2 a page further right.
+    QTest::addColumn<int>("columns");
+
+    QTest::newRow("Home: the first row") << int(Qt::Key_Home) << false << false << 0 << 0;
+    QTest::newRow("End: the last row") << int(Qt::Key_End) << false << false << 3 << 0;
+    QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << true << false << 0 << 0;
+    QTest::newRow("Ctrl+End") << int(Qt::Key_End) << true << false << 3 << 0;
+    QTest::newRow("Ctrl+End, name held") << int(Qt::Key_End) << true << true << 3 << 0;
+    QTest::newRow("Down keeps the columns") << int(Qt::Key_Down) << false << false << 2 << 0;
+    QTest::newRow("Right: a column") << int(Qt::Key_Right) << false << false << 1 << 1;
+    QTest::newRow("Right, name held") << int(Qt::Key_Right) << false << true << 1 << 1;
+    QTest::newRow("Left: a column") << int(Qt::Key_Left) << false << false << 1 << -1;
+    QTest::newRow("Left, name held") << int(Qt::Key_Left) << false << true << 1 << -1;
+    QTest::newRow("Ctrl+Right: a page") << int(Qt::Key_Right) << true << false << 1 << 2;
+}
+
+// The grid has no cell cursor: Home and End move the current row, and Left and Right only scroll,
+// one column at a time, so that a column always starts the scrolled part of the view.
+void TestDataGrid::homeEndMoveRowsAndLeftRightScroll()
+{
+    QFETCH(int, key);
+    QFETCH(bool, ctrl);
+    QFETCH(bool, named);
+    QFETCH(int, row);
+    QFETCH(int, columns);
+
+    GridFixture f;
+    for (int column = 0; column < ColumnCount; ++column)
+        f.grid.setColumnWidth(column, 100);
+    if (named)
+        f.grid.setNameColumn(ColN);
+    f.grid.resize(300, 300);
+    f.grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+    QCOMPARE(f.grid.fixedColumnWidth(), named ? 100 : 0);
+    // The view starts with the third column first after the name column, or first of all.
+    QScrollBar *bar = f.grid.horizontalScrollBar();
+    const int held = named ? 100 : 0;
+    const auto startingWith = [&](int column) { return column * 100 - held; };
+    QVERIFY(bar->maximum() >= startingWith(ColB));
+    bar->setValue(startingWith(ColD));
+    f.table.setCurrentRow(1);
+    QCOMPARE(bar->value(), startingWith(ColD));
+
+    QTest::keyClick(&f.grid, Qt::Key(key), ctrl ? Qt::ControlModifier : Qt::NoModifier);
+    QCOMPARE(f.table.currentRow(), row);
+    QCOMPARE(f.grid.currentIndex().row(), row);
+    switch (columns) {
+    case 0:
+        QCOMPARE(bar->value(), startingWith(ColD));
+        break;
+    case 1:
+        QCOMPARE(bar->value(), startingWith(ColB));
+        break;
+    case -1:
+        QCOMPARE(bar->value(), startingWith(ColT));
+        break;
+    default:
+        QCOMPARE(bar->value(), std::min(startingWith(ColD) + bar->pageStep(), bar->maximum()));
+    }
+}
+
+// The name column stays at the left edge while the other columns scroll under it: painted there,
+// under the mouse there, with its title and tool tips there; scrolled back, it is where it was.
+void TestDataGrid::nameColumnStaysWhileColumnsScroll()
+{
+    GridFixture f;
+    f.grid.setColumnVisible(ColN, false); // the long texts come first
+    f.grid.setNameColumn(ColT);
+    f.grid.resize(240, 300);
+    f.grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+    QSignalSpy clicks(&f.grid, &DataGrid::titleBtnClick);
+    QSignalSpy opened(&f.grid, &DataGrid::dblClick);
+    MultiTitleHeader *header = f.grid.titleHeader();
+    QWidget *cells = f.grid.viewport();
+    const int width = f.grid.columnWidth(ColT);
+    QCOMPARE(f.grid.fixedColumnWidth(), width);
+    // The column's picture, less its right edge, which turns darker once others slide under it.
+    const auto picture = [width](QWidget *widget) {
+        return widget->grab(QRect(0, 0, width - 2, widget->height())).toImage();
+    };
+    const QImage cellsInPlace = picture(cells);
+    const QImage titleInPlace = picture(header->viewport());
+
+    QScrollBar *bar = f.grid.horizontalScrollBar();
+    QVERIFY(bar->maximum() > width);
+    bar->setValue(bar->maximum());
+    QCOMPARE(picture(cells), cellsInPlace);
+    QCOMPARE(picture(header->viewport()), titleInPlace);
+
+    // The mouse meets the name column there: a click picks the row, a double click opens it.
+    const QPoint onName(width / 2, f.cellCentre(1, ColT).y());
+    QCOMPARE(f.grid.indexAt(onName), f.grid.model()->index(1, ColT));
+    QTest::mouseClick(cells, Qt::LeftButton, {}, onName);
+    QCOMPARE(f.table.currentRow(), 1);
+    QTest::mouseDClick(cells, Qt::LeftButton, {}, QPoint(width / 2, f.cellCentre(3, ColT).y()));
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(f.table.currentRow(), 3);
+    // A name the column cuts off shows whole in a tool tip there.
+    QToolTip::hideText();
+    const QPoint onLongName(width / 2, f.cellCentre(2, ColT).y());
+    QHelpEvent help(QEvent::ToolTip, onLongName, cells->mapToGlobal(onLongName));
+    QApplication::sendEvent(cells, &help);
+    QCOMPARE(QToolTip::text(), u"Гамма: текст длиннее любой узкой колонки"_s);
+    QToolTip::hideText();
+    // A click on its title there is a click on the name column, not on what lies under it.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(width / 2, 4));
+    QCOMPARE(clicks.size(), 1);
+    QCOMPARE(clicks.at(0).at(0).toInt(), int(ColT));
+    const int sizes = header->sectionSize(ColD) + header->sectionSize(ColB);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(width - 1, 4));
+    QTest::mouseMove(header->viewport(), QPoint(width + 30, 4));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(width + 30, 4));
+    QCOMPARE(header->sectionSize(ColD) + header->sectionSize(ColB), sizes);
+    QCOMPARE(header->sectionSize(ColT), width);
+
+    // Scrolled back, the column is in its own place, and with the name column hidden nothing is
+    // held.
+    bar->setValue(0);
+    QCOMPARE(f.grid.visualRect(f.grid.model()->index(1, ColT)).left(), 0);
+    f.grid.setColumnVisible(ColT, false);
+    QCOMPARE(f.grid.fixedColumnWidth(), 0);
+}
+
+void TestDataGrid::linesAreEvenAtEveryScale_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("thickness"); // in device pixels
+
+    QTest::newRow("1") << 1.0 << 1;
+    QTest::newRow("1.25") << 1.25 << 1;
+    QTest::newRow("1.5") << 1.5 << 1;
+    QTest::newRow("2") << 2.0 << 2;
+}
+
+// At a fractional scale a line one pixel wide falls on one device pixel here and on two there; the
+// grid's lines keep one thickness, in the cells, below the rows and in both headers.
+void TestDataGrid::linesAreEvenAtEveryScale()
+{
+    QFETCH(double, scale);
+    QFETCH(int, thickness);
+
+    GridFixture f;
+    f.grid.resize(640, 300);
+    f.grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+    f.grid.selectionModel()->clearSelection(); // only lines and texts left
+    QImage image((QSizeF(f.grid.size()) * scale).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::black);
+    f.grid.render(&image);
+
+    // The widths of the runs of line pixels along a stretch with nothing else on it.
+    const auto runs = [&](QPoint from, QPoint to, const std::function<bool(QColor)> &isLine) {
+        QList<int> widths;
+        const QPoint step = from.x() == to.x() ? QPoint(0, 1) : QPoint(1, 0);
+        int run = 0;
+        for (QPoint at = from; at != to + step; at += step) {
+            if (isLine(image.pixelColor(at))) {
+                ++run;
+            } else if (run > 0) {
+                widths << run;
+                run = 0;
+            }
+        }
+        return widths;
+    };
+    const auto device = [scale](QPoint logical) { return (QPointF(logical) * scale).toPoint(); };
+    const QRect cells = f.grid.viewport()->geometry();
+    const QColor base = f.grid.palette().color(QPalette::Base);
+    const auto notBase = [base](QColor colour) { return colour != base; };
+    // Column lines, across the empty area below the rows.
+    const int below = cells.bottom() - 10;
+    QList<int> columnLines = runs(device(QPoint(cells.left() + 4, below)),
+                                  device(QPoint(cells.right() - 4, below)), notBase);
+    // Row lines, down the unbound column's empty cells.
+    const int free = cells.left() + f.grid.columnViewportPosition(ColFree) + 20;
+    const int lastRow = cells.top() + f.grid.rowViewportPosition(3) + f.grid.rowHeight(3) + 1;
+    QList<int> rowLines
+        = runs(device(QPoint(free, cells.top() + 4)), device(QPoint(free, lastRow)), notBase);
+    QCOMPARE(columnLines.size(), int(ColumnCount));
+    QCOMPARE(rowLines.size(), 4);
+    QCOMPARE(columnLines, QList<int>(columnLines.size(), thickness));
+    QCOMPARE(rowLines, QList<int>(rowLines.size(), thickness));
+
+    // The headers' edges: the indicator's between rows (beside its current-row mark), the title
+    // cells' between columns (below the texts).
+    const QColor edge = f.grid.palette().color(QPalette::Mid);
+    const auto isEdge = [edge](QColor colour) { return colour == edge; };
+    const QRect marks = f.grid.indicatorHeader()->geometry();
+    const int beside = marks.center().x() + 3;
+    QCOMPARE(runs(device(QPoint(beside, cells.top() + 2)), device(QPoint(beside, lastRow)), isEdge),
+             QList<int>(4, thickness));
+    const QRect titles = f.grid.titleHeader()->geometry();
+    const int low = titles.bottom() - 2;
+    QCOMPARE(
+        runs(device(QPoint(titles.left() + 2, low)), device(QPoint(titles.right(), low)), isEdge),
+        QList<int>(int(ColumnCount), thickness));
+}
+
+void TestDataGrid::titleWrapping_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("widthOf"); // the cell is as wide as this text
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("words to a line") << u"Регистрация на работу"_s << u"Регистрация на"_s
+                                     << QStringList{u"Регистрация на"_s, u"работу"_s};
+    QTest::newRow("after a word's own hyphen")
+        << u"вьезд-выезд"_s << u"вьезд-выез"_s << QStringList{u"вьезд-"_s, u"выезд"_s};
+    QTest::newRow("a long word broken after a vowel")
+        << u"Пересечение"_s << u"Пересече-"_s << QStringList{u"Пересече-"_s, u"ние"_s};
+    QTest::newRow("no vowel to break after: where it fits")
+        << u"ИФНС"_s << u"ИФ-"_s << QStringList{u"ИФ-"_s, u"НС"_s};
+    QTest::newRow("a whole title that fits") << u"Пол"_s << u"Пол"_s << QStringList{u"Пол"_s};
+    QTest::newRow("not a letter fits: unbroken")
+        << u"Пересечение границы"_s << QString() << QStringList{u"Пересечение"_s, u"границы"_s};
+}
+
+void TestDataGrid::titleWrapping()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, widthOf);
+    QFETCH(QStringList, lines);
+
+    const QFontMetrics metrics(QApplication::font());
+    const int width = widthOf.isEmpty() ? 1 : metrics.horizontalAdvance(widthOf);
+    QCOMPARE(wrapGridTitle(title, metrics, width), lines);
+}
+
+// Every title of the card grid shows whole at the columns' own widths, wrapped over the lines of
+// the title area where it must; a title not even that can hold shows whole in a tool tip.
+void TestDataGrid::titlesShowWholeOrInAToolTip()
+{
+    CardGrid g(10);
+    for (int column = 0; column < CardGridColumns::Count; ++column)
+        g.grid.setColumnVisible(column, column == 0 || column >= CardGridColumns::FirstWork);
+    g.grid.resize(1500, 300);
+    g.grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g.grid));
+    MultiTitleHeader *header = g.grid.titleHeader();
+    const auto tipAt = [header](const GridTitleCell &cell) {
+        QToolTip::hideText();
+        const QPoint at(cell.x - header->offset() + cell.width / 2,
+                        cell.level * header->levelHeight() + 3);
+        QHelpEvent help(QEvent::ToolTip, at, header->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(header->viewport(), &help);
+        const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return tip;
+    };
+    const GridTitleLayout layout = header->currentLayout();
+    QCOMPARE(layout.levelCount, 3);
+    QStringList cut;
+    for (const GridTitleCell &cell : layout.cells) {
+        if (!tipAt(cell).isEmpty())
+            cut << cell.text;
+    }
+    QCOMPARE(cut, QStringList());
+
+    g.grid.setColumnWidth(CardGridColumns::FirstWork, 16);
+    for (const GridTitleCell &cell : header->currentLayout().cells) {
+        if (cell.ownColumn == CardGridColumns::FirstWork)
+            QCOMPARE(tipAt(cell), u"Пересечение границы"_s);
+    }
 }
 
 void TestDataGrid::contextMenuSortsOpensAndDeletes()

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -57,6 +59,7 @@ private Q_SLOTS:
     void handlerThatRemovesThePageItself();
     void tabSizes_data();
     void tabSizes();
+    void rowKeepsItsHeightAsCloseButtonsComeAndGo();
     void changeMeansTheUserChose();
 };
 
@@ -172,6 +175,32 @@ void TestPageControl::tabSizes()
         QCOMPARE(bar.tabRect(0).size(), QSize(expected, 20));
     if (expected == 0) // sized to the caption
         QVERIFY(bar.tabRect(0).width() > bar.fontMetrics().horizontalAdvance(u"Картотека"_s));
+}
+
+// The filter tabs turn their close buttons on and off as filters come and go; the controls under
+// the tab row must not jump.
+void TestPageControl::rowKeepsItsHeightAsCloseButtonsComeAndGo()
+{
+    ThreePages p;
+    QVERIFY(QTest::qWaitForWindowExposed(&p.control));
+    const auto heights = [&p] {
+        QList<int> result{p.bar()->sizeHint().height()};
+        for (int i = 0; i < p.bar()->pageCount(); ++i)
+            result << p.bar()->tabRect(i).height();
+        return result;
+    };
+    const QList<int> allOn = heights();
+    QVERIFY(allOn.at(1) >= p.closeButton(0)->height());
+    for (const auto &[index, use] : {std::pair{1, false}, {0, false}, {2, false}, {0, true}}) {
+        p.bar()->setUseCloseBtn(index, use);
+        QCOMPARE(heights(), allOn);
+    }
+    // A bar that never shows close buttons is as tall as its captions need.
+    PageTabBar plain;
+    plain.addPage(u"first"_s);
+    plain.setUseCloseBtn(0, false);
+    p.bar()->setShowCloseBtns(false);
+    QCOMPARE(p.bar()->tabRect(1).height(), plain.tabRect(0).height());
 }
 
 void TestPageControl::changeMeansTheUserChose()

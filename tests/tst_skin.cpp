@@ -1,17 +1,26 @@
+#include "controls/PageControl.h"
 #include "controls/Skin.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QEnterEvent>
 #include <QFile>
 #include <QFontInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPalette>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -62,6 +71,21 @@ double tintShare(const QImage &image, Tint tint)
     return opaque == 0 ? 0.0 : double(tinted) / opaque;
 }
 
+// Contrast of two colours as WCAG 2 counts it, from 1 (none) to 21.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF())
+            + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 bool tahomaAvailable()
 {
     return QFile::exists(u"/usr/share/wine/fonts/tahoma.ttf"_s);
@@ -87,6 +111,10 @@ private Q_SLOTS:
     void opusSetsStylePaletteAndFont();
     void styleSheetParsesAndPaintsTheMdiArea();
     void barsUseTheirColourAndHeights();
+    void everyControlShowsItsFocus_data();
+    void everyControlShowsItsFocus();
+    void tabCloseButtonStandsOutInEveryState_data();
+    void tabCloseButtonStandsOutInEveryState();
 };
 
 void TestSkin::initTestCase()
@@ -178,12 +206,12 @@ void TestSkin::unknownIconIsNull()
 
 void TestSkin::opusSetsStylePaletteAndFont()
 {
-    // Under a style sheet the application's style wraps, and owns, the style it was given.
-    const QStyle *style = QApplication::style();
-    if (style->name().isEmpty())
-        style = style->findChild<QStyle *>();
-    QVERIFY(style);
-    QCOMPARE(style->name(), u"fusion"_s);
+    // Under a style sheet the application's style wraps, and owns, the style it was given, which
+    // wraps Fusion.
+    QStringList styles{QApplication::style()->name()};
+    for (const QStyle *inner : QApplication::style()->findChildren<QStyle *>())
+        styles << inner->name();
+    QVERIFY2(styles.contains(u"fusion"_s), qPrintable(styles.join(u',')));
 
     const QPalette palette = QApplication::palette();
     QCOMPARE(palette.color(QPalette::Active, QPalette::Base), QColor(Qt::white));
@@ -247,6 +275,151 @@ void TestSkin::barsUseTheirColourAndHeights()
         QSKIP("The bar heights follow Tahoma's metrics");
     QCOMPARE(menuBar->sizeHint().height(), 24);
     QCOMPARE(toolBar->sizeHint().height(), 26);
+}
+
+void TestSkin::everyControlShowsItsFocus_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("drop-down list") << u"list"_s;
+    QTest::newRow("radio button") << u"radio"_s;
+    QTest::newRow("button") << u"button"_s;
+    QTest::newRow("tab") << u"tab"_s;
+    QTest::newRow("edit") << u"edit"_s;
+}
+
+// A control with the focus shows it clearly, however the focus got there (a click too): many
+// more pixels in or near the accent colour than without the focus.
+void TestSkin::everyControlShowsItsFocus()
+{
+    QFETCH(QString, kind);
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *elsewhere = new QLineEdit(&window);
+    layout->addWidget(elsewhere);
+    QWidget *control = nullptr;
+    QWidget *placed = nullptr; // what goes into the window: the control, or the tabs' widget
+    if (kind == u"list"_s) {
+        auto *list = new QComboBox(&window);
+        list->addItems({u"Любое"_s, u"Россия"_s});
+        control = list;
+    } else if (kind == u"radio"_s) {
+        control = new QRadioButton(u"Персональные данные"_s, &window);
+    } else if (kind == u"button"_s) {
+        auto *button = new QToolButton(&window);
+        button->setText(u"Печать"_s);
+        button->setFocusPolicy(Qt::StrongFocus);
+        control = button;
+    } else if (kind == u"tab"_s) {
+        auto *pages = new PageControl(&window);
+        pages->setObjectName(u"sPageControl1"_s);
+        pages->addPage(new QWidget, u"По ФИО"_s);
+        pages->addPage(new QWidget, u"Гражданство"_s);
+        placed = pages;
+        control = pages->pageTabBar();
+    } else {
+        control = new QLineEdit(&window);
+    }
+    layout->addWidget(placed ? placed : control);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    const auto accentPixels = [control] {
+        const QImage image = control->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                // The accent's hue, about as strong as the accent or darker.
+                const QColor c = image.pixelColor(x, y);
+                count += std::abs(c.hsvHue() - Skin::Accent.hsvHue()) <= 15
+                        && c.hsvSaturation() >= Skin::Accent.hsvSaturation() * 3 / 4
+                        && c.value() <= Skin::Accent.value() + 20
+                    ? 1
+                    : 0;
+            }
+        }
+        return count;
+    };
+    elsewhere->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(elsewhere->hasFocus());
+    const int without = accentPixels();
+    control->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(control->hasFocus());
+    const int with = accentPixels();
+    // A frame round a text at least: a few dozen pixels.
+    QVERIFY2(with >= without + 40, qPrintable(u"%1 → %2"_s.arg(without).arg(with)));
+}
+
+void TestSkin::tabCloseButtonStandsOutInEveryState_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QString>("state");
+    for (const bool selected : {false, true}) {
+        for (const QString &state : {u"normal"_s, u"hover"_s, u"pressed"_s}) {
+            QTest::addRow("%s tab, %s", selected ? "selected" : "other", qPrintable(state))
+                << selected << state;
+        }
+    }
+}
+
+// The × on a filter tab reaches 3:1 against what lies behind it, in every state and on a tab
+// chosen or not: the pixels of its strokes, against the tab's face or the button's own.
+void TestSkin::tabCloseButtonStandsOutInEveryState()
+{
+    QFETCH(bool, selected);
+    QFETCH(QString, state);
+
+    PageControl pages;
+    pages.setObjectName(u"sPageControl1"_s); // the filter tabs' look
+    pages.addPage(new QWidget, u"По ФИО"_s);
+    pages.addPage(new QWidget, u"Гражданство"_s);
+    PageTabBar *bar = pages.pageTabBar();
+    bar->setTabWidth(150);
+    bar->setShowCloseBtns(true);
+    bar->setActivePageIndex(selected ? 1 : 0);
+    pages.resize(400, 100);
+    pages.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pages));
+    auto *close = qobject_cast<QToolButton *>(bar->tabButton(1, QTabBar::RightSide));
+    QVERIFY(close);
+    if (state == u"hover"_s) {
+        const QPointF inside(8, 8);
+        QEnterEvent enter(inside, inside, close->mapToGlobal(inside));
+        QApplication::sendEvent(close, &enter);
+    } else if (state == u"pressed"_s) {
+        close->setDown(true);
+    }
+
+    const QImage image = bar->grab().toImage();
+    // In the picture's own pixels, at whatever scale the test runs.
+    const qreal scale = image.devicePixelRatio();
+    const QRect button = close->geometry();
+    const QRect area
+        = QRectF(QPointF(button.topLeft()) * scale, QSizeF(button.size()) * scale).toRect();
+    const auto pixel
+        = [&](int x, int y) { return image.pixelColor(QPointF(x * scale, y * scale).toPoint()); };
+    // Behind the ×: the tab's face just left of the button, or the button's own where it has one.
+    const QColor tabFace = pixel(button.left() - 3, button.center().y());
+    const QColor buttonFace = pixel(button.left() + 1, button.center().y());
+    const QColor behind = state == u"normal"_s ? tabFace : buttonFace;
+    int strong = 0;
+    double best = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const double c = contrast(image.pixelColor(x, y), behind);
+            best = std::max(best, c);
+            strong += c >= 3 ? 1 : 0;
+        }
+    }
+    // The strokes, not a stray pixel: a dozen pixels at least.
+    QVERIFY2(strong >= 12,
+             qPrintable(u"%1 pixels at 3:1, the best %2:1 against %3"_s.arg(strong)
+                            .arg(best, 0, 'f', 1)
+                            .arg(behind.name())));
+    // The button's own face, where it has one, stands out from the tab too.
+    if (state != u"normal"_s)
+        QVERIFY(contrast(buttonFace, tabFace) >= 3);
 }
 
 QTEST_MAIN(TestSkin)
