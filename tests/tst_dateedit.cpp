@@ -5,6 +5,7 @@
 #include "controls/DateEdit.h"
 
 #include "carddata/DayNumber.h"
+#include "tests/FailOnWarnings.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -122,6 +123,7 @@ private slots:
 
 void TestDateEdit::initTestCase()
 {
+    failOnWarnings();
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 }
 

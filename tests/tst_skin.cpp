@@ -1,4 +1,5 @@
 #include "controls/Skin.h"
+#include "tests/FailOnWarnings.h"
 
 #include <QApplication>
 #include <QFile>
@@ -91,6 +92,7 @@ private Q_SLOTS:
 
 void TestSkin::initTestCase()
 {
+    failOnWarnings();
     Skin::applyOpus(*qApp);
 }
 
