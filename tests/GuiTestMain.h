@@ -17,6 +17,7 @@ inline void quietOffscreenPlatform()
 #define KELVORA_GUI_TEST_MAIN(TestClass) \
     int main(int argc, char *argv[]) \
     { \
+        useRussianSystemLocale(); \
         QApplication app(argc, argv); \
         setUpApplication(app); \
         TestClass test; \
