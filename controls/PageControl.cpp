@@ -327,7 +327,7 @@ QSize PageTabBar::tabSizeHint(int index) const
 {
     QSize size = QTabBar::tabSizeHint(index);
     if (m_tabWidth > 0)
-        size.setWidth(m_tabWidth);
+        size.setWidth(m_tabWidthIsLeast ? std::max(m_tabWidth, size.width()) : m_tabWidth);
     if (m_tabHeight > 0)
         size.setHeight(m_tabHeight);
     return size;
@@ -419,6 +419,8 @@ PageControl::PageControl(QWidget *parent)
     , m_tabBar(new PageTabBar(this))
 {
     m_tabBar->m_pageControl = this;
+    // The pages' captions are shown whole, whatever the font.
+    m_tabBar->m_tabWidthIsLeast = true;
     setTabBar(m_tabBar);
 }
 
