@@ -404,9 +404,14 @@ void DateEdit::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (auto *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
-        disconnect(paste, &QAction::triggered, nullptr, nullptr);
-        connect(paste, &QAction::triggered, this,
+    // The menu's "Paste" pastes by the same rules. Newer Qt releases name the action; in older
+    // ones its text tells it, translated as Qt's own menu translates it.
+    for (QAction *action : menu->actions()) {
+        if (action->objectName() != u"edit-paste"
+            && !action->text().startsWith(QLineEdit::tr("&Paste")))
+            continue;
+        disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, this,
                 [this] { pasteText(QGuiApplication::clipboard()->text()); });
     }
     menu->popup(event->globalPos());
