@@ -35,6 +35,7 @@ void answerInformationOptions(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    useRussianSystemLocale();
     answerInformationOptions(argc, argv);
     QApplication app(argc, argv);
     setUpApplication(app);

@@ -7,6 +7,7 @@
 #include "cardlist/CardIndexReport.h"
 #include "controls/DataGrid.h"
 #include "controls/DateEdit.h"
+#include "controls/DesignLayout.h"
 #include "controls/DropDownList.h"
 #include "controls/EditColours.h"
 #include "controls/Skin.h"
@@ -38,6 +39,18 @@ Widget *place(Widget *widget, QWidget *parent, const char *name, QRect geometry)
     return widget;
 }
 
+// The filter controls stand where the window was designed to have them; a caption that needs
+// more room than the design gave moves its control right.
+DesignLayout *designedPage(QWidget *page, std::initializer_list<QWidget *> controls)
+{
+    // A filter page's size in the design: the panel's width less its frame, and what the tab row
+    // leaves of its 80 pixels.
+    auto *layout = new DesignLayout(page, QSize(641, 50));
+    for (QWidget *control : controls)
+        layout->addWidget(control); // at the place it was given
+    return layout;
+}
+
 // A caption standing to the left of its control, 5 pixels away, centred on it.
 void captionFor(QWidget *control, const QString &text)
 {
@@ -45,9 +58,7 @@ void captionFor(QWidget *control, const QString &text)
     label->setBuddy(control);
     if (auto *date = qobject_cast<DateEdit *>(control))
         date->setCaption(text);
-    label->adjustSize();
-    label->move(control->x() - 5 - label->width(),
-                control->y() + (control->height() - label->height()) / 2);
+    static_cast<DesignLayout *>(control->parentWidget()->layout())->addCaption(label, control, 5);
 }
 
 // A clear button has only a picture: its name and tool tip say which control it clears.
@@ -108,11 +119,16 @@ TfrmViewPersonsList::TfrmViewPersonsList(QMdiArea *area)
     setWindowTitle(QStringLiteral("Картотека"));
     setWindowIcon(Skin::icon(u"group"));
 
-    // The tool panel: the column sets on the left, the print button at the right end.
+    // The tool panel: the column sets on the left, the print button at the right end, the
+    // panel's full height less its border. However long the radio buttons' texts are in the font
+    // at hand, the button stands clear of them.
     sPanel1->setObjectName(QStringLiteral("sPanel1"));
     sPanel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     sPanel1->setFixedHeight(41);
-    sPanel1->installEventFilter(this);
+    auto *tools = new DesignLayout(sPanel1, QSize(647, 41));
+    tools->addWidget(rbPersonal);
+    tools->addWidget(rbWork);
+    tools->addControl(sSpeedButton1, QRect(647 - 1 - 174, 1, 174, 39), DesignLayout::Anchor::Right);
     rbPersonal->setChecked(true);
     sSpeedButton1->setObjectName(QStringLiteral("sSpeedButton1"));
     sSpeedButton1->setText(QStringLiteral("  Печать  "));
@@ -144,11 +160,15 @@ TfrmViewPersonsList::TfrmViewPersonsList(QMdiArea *area)
         tabs->setUseCloseBtn(i, false); // no filter is in force at first
     tabs->setActivePageIndex(ByName);
 
-    captionFor(edtFamily, QStringLiteral("ФИО"));
-    captionFor(edtDateBorn, QStringLiteral("Дата рождения"));
     auto *period
         = place(new QLabel(QStringLiteral("Период")), tsByBorn, "sLabel1", {320, 16, 38, 13});
-    period->setMinimumWidth(period->sizeHint().width());
+    designedPage(tsByName, {edtFamily, sSpeedButton5});
+    designedPage(tsByBorn,
+                 {edtDateBorn, sSpeedButton4, period, edtDateBornFrom, sSpeedButton2, edtDateBornTo,
+                  sSpeedButton3});
+    designedPage(tsByGragdanstvo, {cmbGragdanstvo, sSpeedButton7});
+    captionFor(edtFamily, QStringLiteral("ФИО"));
+    captionFor(edtDateBorn, QStringLiteral("Дата рождения"));
     captionFor(edtDateBornFrom, QStringLiteral("с"));
     captionFor(edtDateBornTo, QStringLiteral("по"));
     cmbGragdanstvo->addItems({QStringLiteral("Любое"), QStringLiteral("Россия"),
@@ -178,6 +198,10 @@ TfrmViewPersonsList::TfrmViewPersonsList(QMdiArea *area)
     layout->addWidget(DBGridEh1, 1);
     setWidget(client);
     setClientSize(QSize(647, 473));
+    // On a small screen the window opens no larger than the area it opens in, so its grid and
+    // scroll bar can be seen whole; its controls keep the room they need.
+    if (const QSize room = area->viewport()->size(); !room.isEmpty())
+        resize(size().boundedTo(room).expandedTo(minimumSizeHint()));
     setTabOrder(edtDateBorn, edtDateBornFrom);
     setTabOrder(edtDateBornFrom, edtDateBornTo);
 
@@ -247,10 +271,6 @@ bool TfrmViewPersonsList::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    // The print button keeps to the right end of the tool panel, the panel's full height less
-    // its border.
-    if (watched == sPanel1 && event->type() == QEvent::Resize)
-        sSpeedButton1->setGeometry(sPanel1->width() - 1 - 174, 1, 174, sPanel1->height() - 2);
     return MdiChild::eventFilter(watched, event);
 }
 

@@ -5,12 +5,21 @@
 #include "controls/Skin.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDragLeaveEvent>
+#include <QDropEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSpinBox>
@@ -18,6 +27,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,6 +61,51 @@ int digitsAt(QStringView text, qsizetype from, qsizetype count)
         value = value * 10 + (c - u'0');
     }
     return value;
+}
+
+// A whole text of minDigits to maxDigits ASCII digits as a number; -1 for anything else.
+int number(QStringView text, qsizetype minDigits, qsizetype maxDigits)
+{
+    if (text.size() < minDigits || text.size() > maxDigits)
+        return -1;
+    return digitsAt(text, 0, text.size());
+}
+
+// Whether `value` can stand in `places`, digits and blanks: every digit given matches.
+bool fits(QStringView places, int value)
+{
+    for (qsizetype i = places.size() - 1; i >= 0; --i, value /= 10) {
+        if (places[i] != u' ' && places[i].unicode() - u'0' != value % 10)
+            return false;
+    }
+    return true;
+}
+
+// Whether the blanks of a displayed text (its places hold digits or blanks) can be filled to
+// give a date the edit holds: a real calendar day in the years 0001 to 9999.
+bool canBecomeDate(QStringView text)
+{
+    constexpr int longestMonth[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const QStringView days = text.sliced(0, 2);
+    const QStringView months = text.sliced(3, 2);
+    const QStringView years = text.sliced(6, 4);
+    if (years == u"0000")
+        return false; // every other year pattern has a year from 0001 on
+    for (int month = 1; month <= 12; ++month) {
+        if (!fits(months, month))
+            continue;
+        for (int day = 1; day <= longestMonth[month - 1]; ++day) {
+            if (!fits(days, day))
+                continue;
+            if (month != 2 || day != 29)
+                return true;
+            for (int year = 4; year <= 9999; year += 4) {
+                if (QDate::isLeapYear(year) && fits(years, year))
+                    return true;
+            }
+        }
+    }
+    return false;
 }
 
 // The drop-down frame. As any popup it closes on Escape or on a press outside it; a press on
@@ -101,6 +156,8 @@ DateEdit::DateEdit(QWidget *parent)
 
     setTextMargins(0, 0, CalendarButtonWidth, 0);
     placeCalendarButton();
+
+    connect(this, &QLineEdit::textChanged, this, &DateEdit::updateErrorMark);
 }
 
 int DateEdit::date() const
@@ -139,6 +196,46 @@ QDate DateEdit::dateFromText(QStringView text)
 int DateEdit::dayFromText(QStringView text)
 {
     return DayNumber::fromDate(dateFromText(text));
+}
+
+DateEdit::TextState DateEdit::textState(QStringView text)
+{
+    if (dateFromText(text).isValid())
+        return TextState::Date;
+    if (text.size() != TextLength || text[2] != u'.' || text[5] != u'.')
+        return TextState::NoDate;
+    bool typed = false;
+    for (const qsizetype place : {0, 1, 3, 4, 6, 7, 8, 9}) {
+        const QChar c = text[place];
+        if (c == u' ')
+            continue;
+        if (c < u'0' || c > u'9')
+            return TextState::NoDate;
+        typed = true;
+    }
+    if (!typed)
+        return TextState::Blank;
+    return canBecomeDate(text) ? TextState::Incomplete : TextState::NoDate;
+}
+
+QDate DateEdit::dateFromPastedText(QStringView text)
+{
+    const QStringView trimmed = text.trimmed();
+    int day = -1;
+    int month = -1;
+    int year = -1;
+    if (const QList<QStringView> parts = trimmed.split(u'.'); parts.size() == 3) {
+        day = number(parts[0], 1, 2);
+        month = number(parts[1], 1, 2);
+        year = number(parts[2], 4, 4);
+    } else if (const QList<QStringView> iso = trimmed.split(u'-'); iso.size() == 3) {
+        year = number(iso[0], 4, 4);
+        month = number(iso[1], 2, 2);
+        day = number(iso[2], 2, 2);
+    }
+    if (day < 0 || month < 0 || year < 1)
+        return {};
+    return QDate(year, month, day); // null past the end of the month, month 13 and the like
 }
 
 void DateEdit::setCaption(const QString &caption)
@@ -235,8 +332,45 @@ void DateEdit::pickDate(QDate date)
     insert(DayNumber::toText(DayNumber::fromDate(date)));
 }
 
+void DateEdit::updateErrorMark()
+{
+    const TextState state = textState(displayText());
+    const bool error = state == TextState::NoDate || (state == TextState::Incomplete && !m_editing);
+    const QString why = state == TextState::NoDate ? QStringLiteral("Нет такой даты")
+                                                   : QStringLiteral("Дата введена не полностью");
+    if (error == m_errorShown && (!error || toolTip() == why))
+        return;
+    m_errorShown = error;
+    markEditError(this, error);
+    setToolTip(error ? why : QString());
+}
+
+bool DateEdit::pasteText(const QString &text)
+{
+    if (isReadOnly())
+        return false;
+    const QDate date = dateFromPastedText(text);
+    if (!date.isValid()) {
+        QToolTip::showText(mapToGlobal(QPoint(0, height())),
+                           QStringLiteral("Не дата. Вставить можно дату в виде 01.04.1981, "
+                                          "1.4.1981 или 1981-04-01"),
+                           this);
+        return false;
+    }
+    // Over the whole text like typed input, so Ctrl+Z takes the pasted date back.
+    selectAll();
+    insert(DayNumber::toText(DayNumber::fromDate(date)));
+    return true;
+}
+
 void DateEdit::keyPressEvent(QKeyEvent *event)
 {
+    // The mask would take a pasted text character by character, wherever each one fits.
+    if (event->matches(QKeySequence::Paste)) {
+        pasteText(QGuiApplication::clipboard()->text());
+        event->accept();
+        return;
+    }
     const bool dropDown = (event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier)
         || (event->key() == Qt::Key_F4 && event->modifiers() == Qt::NoModifier);
     if (dropDown) {
@@ -252,6 +386,64 @@ void DateEdit::mousePressEvent(QMouseEvent *event)
     // A click anywhere into a blank edit starts the date at its first digit.
     if (event->button() == Qt::LeftButton && text() == QStringLiteral("..") && !hasSelectedText())
         setCursorPosition(0);
+}
+
+void DateEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    // The middle button pastes the selection, by the same rules.
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        if (rect().contains(event->position().toPoint()))
+            pasteText(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void DateEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menu's "Paste" pastes by the same rules. Newer Qt releases name the action; in older
+    // ones its text tells it, translated as Qt's own menu translates it.
+    for (QAction *action : menu->actions()) {
+        if (action->objectName() != u"edit-paste"
+            && !action->text().startsWith(QLineEdit::tr("&Paste")))
+            continue;
+        disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, this,
+                [this] { pasteText(QGuiApplication::clipboard()->text()); });
+    }
+    menu->popup(event->globalPos());
+}
+
+void DateEdit::dropEvent(QDropEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    if (data->hasText() && pasteText(data->text()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+    // Ends the drag's caret as a drop into a plain line edit would.
+    QDragLeaveEvent leave;
+    QLineEdit::dragLeaveEvent(&leave);
+}
+
+void DateEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    m_editing = true;
+    updateErrorMark();
+}
+
+void DateEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    // The calendar or another window taking the keys leaves the user in the edit still.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) {
+        m_editing = false;
+        updateErrorMark();
+    }
 }
 
 void DateEdit::resizeEvent(QResizeEvent *event)

@@ -383,7 +383,7 @@ QSize PageTabBar::tabSizeHint(int index) const
 {
     QSize size = QTabBar::tabSizeHint(index);
     if (m_tabWidth > 0)
-        size.setWidth(m_tabWidth);
+        size.setWidth(m_tabWidthIsLeast ? std::max(m_tabWidth, size.width()) : m_tabWidth);
     if (m_tabHeight > 0)
         size.setHeight(m_tabHeight);
     else if (m_showCloseBtns && !tabButton(index, QTabBar::RightSide))
@@ -477,6 +477,8 @@ PageControl::PageControl(QWidget *parent)
     , m_tabBar(new PageTabBar(this))
 {
     m_tabBar->m_pageControl = this;
+    // The pages' captions are shown whole, whatever the font.
+    m_tabBar->m_tabWidthIsLeast = true;
     setTabBar(m_tabBar);
 }
 

@@ -22,7 +22,8 @@ enum class TabCloseAction { Hide, Free };
 // - Removing a page makes the page that followed it active (the first, if it was the last),
 //   whether or not it was the active one.
 // - The tab width is a settable 16-bit size; 0 sizes the tabs to their captions and a negative
-//   width is taken as 0.
+//   width is taken as 0. On a PageControl the width is the least a tab gets: a caption that needs
+//   more widens its tab. A tab bar used alone (the window strip) keeps the width and elides.
 class PageTabBar final : public QTabBar
 {
     Q_OBJECT
@@ -94,6 +95,7 @@ private:
     int m_silent = 0;
     int m_tabWidth = 0;
     int m_tabHeight = 0;
+    bool m_tabWidthIsLeast = false;
     bool m_showCloseBtns = false;
     QString m_closeBtnToolTip = QStringLiteral("Закрыть");
 };

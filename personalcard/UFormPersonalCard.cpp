@@ -5,6 +5,7 @@
 #include "carddata/MemTable.h"
 #include "controls/DataGrid.h"
 #include "controls/DateEdit.h"
+#include "controls/DesignLayout.h"
 #include "controls/EditColours.h"
 #include "controls/PageControl.h"
 #include "controls/Skin.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QSpacerItem>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,22 +43,38 @@ QGroupBox *groupBox(const QString &title, const char *name)
     return box;
 }
 
+// A group box whose edits stand where the window was designed to have them; a caption that needs
+// more room than the design gave moves its edit right. The groups are 381 pixels wide at the
+// window's designed size.
+QGroupBox *designedGroup(const QString &title, const char *name, int height)
+{
+    QGroupBox *box = groupBox(title, name);
+    box->setFixedHeight(height);
+    new DesignLayout(box, QSize(381, height));
+    return box;
+}
+
+// How an edit of a group follows the group's width: a stretching edit keeps the distance to the
+// group's right edge it was designed with.
+enum class Stretch { No, Yes };
+
 // An edit of a group box at its designed place, with its caption to its left, `gap` pixels away.
 template<typename Edit>
 Edit *labelledEdit(QGroupBox *group, const char *name, QRect geometry, const QString &caption,
-                   int gap)
+                   int gap, Stretch stretch = Stretch::No)
 {
     auto *edit = new Edit(group);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(geometry);
     useEditColours(edit);
     auto *label = new QLabel(caption, group);
     label->setBuddy(edit);
     if constexpr (std::is_same_v<Edit, DateEdit>)
         edit->setCaption(caption);
-    label->adjustSize();
-    label->move(geometry.left() - gap - label->width(),
-                geometry.top() + (geometry.height() - label->height()) / 2);
+    auto *layout = static_cast<DesignLayout *>(group->layout());
+    layout->addControl(edit, geometry,
+                       stretch == Stretch::Yes ? DesignLayout::Anchor::LeftAndRight
+                                               : DesignLayout::Anchor::Left);
+    layout->addCaption(label, edit, gap);
     return edit;
 }
 
@@ -108,16 +126,16 @@ TfrmPersonalCard::TfrmPersonalCard(QMdiArea *area)
     , sPanel4(panel("sPanel4"))
     , Image2(new QLabel)
     , sPanel5(panel("sPanel5"))
-    , sGroupBox2(groupBox(QStringLiteral("Персональные данные"), "sGroupBox2"))
+    , sGroupBox2(designedGroup(QStringLiteral("Персональные данные"), "sGroupBox2", 128))
     , edtSecName(labelledEdit<QLineEdit>(sGroupBox2, "edtSecName", {97, 71, 277, 21},
-                                         QStringLiteral("Отчество"), 5))
+                                         QStringLiteral("Отчество"), 5, Stretch::Yes))
     , edtName(labelledEdit<QLineEdit>(sGroupBox2, "edtName", {97, 44, 277, 21},
-                                      QStringLiteral("Имя"), 5))
+                                      QStringLiteral("Имя"), 5, Stretch::Yes))
     , edtFamily(labelledEdit<QLineEdit>(sGroupBox2, "edtFamily", {97, 17, 277, 21},
-                                        QStringLiteral("Фамилия"), 5))
+                                        QStringLiteral("Фамилия"), 5, Stretch::Yes))
     , edtDateBorn(labelledEdit<DateEdit>(sGroupBox2, "edtDateBorn", {97, 98, 86, 21},
                                          QStringLiteral("Дата рождения"), 0))
-    , sGroupBox3(groupBox(QStringLiteral("Паспорт"), "sGroupBox3"))
+    , sGroupBox3(designedGroup(QStringLiteral("Паспорт"), "sGroupBox3", 105))
     , edtPassportSeries(labelledEdit<QLineEdit>(sGroupBox3, "edtPassportSeries", {62, 24, 121, 21},
                                                 QStringLiteral("серия"), 5))
     , edtPassportNumber(labelledEdit<QLineEdit>(sGroupBox3, "edtPassportNumber", {246, 24, 121, 21},
@@ -125,7 +143,7 @@ TfrmPersonalCard::TfrmPersonalCard(QMdiArea *area)
     , edtPassportDate(labelledEdit<DateEdit>(sGroupBox3, "edtPassportDate", {145, 51, 121, 21},
                                              QStringLiteral("Дата выдачи"), 5))
     , edtPassportWho(labelledEdit<QLineEdit>(sGroupBox3, "edtPassportWho", {62, 77, 305, 21},
-                                             QStringLiteral("кем выдан"), 5))
+                                             QStringLiteral("кем выдан"), 5, Stretch::Yes))
     , sSplitter1(new QSplitter(Qt::Horizontal))
     , sGroupBox1(groupBox(QStringLiteral("Доступные документы"), "sGroupBox1"))
     , sPanel2(panel("sPanel2"))
@@ -151,18 +169,21 @@ TfrmPersonalCard::TfrmPersonalCard(QMdiArea *area)
          {edtFamily, edtName, edtSecName, edtPassportSeries, edtPassportNumber, edtPassportWho})
         edit->setText(edit->objectName());
 
-    // "Персональные данные": the two groups on the left, the photograph on the right.
+    // "Персональные данные": the two groups on the left, the photograph on the right. The
+    // photograph's panel is 254 pixels wide as designed; a narrower window takes its width from
+    // that empty panel first, and the groups give up nothing of what their edits need.
     sTabSheet1->setObjectName(QStringLiteral("sTabSheet1"));
     sPanel3->setFixedHeight(305);
-    sPanel4->setFixedWidth(254);
+    sPanel4->setMaximumWidth(254);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setAlignment(Qt::AlignCenter);
     auto *photo = new QVBoxLayout(sPanel4);
     photo->setContentsMargins(1, 1, 1, 1);
+    photo->setSpacing(0);
     photo->addWidget(Image2);
-    sGroupBox2->setFixedHeight(128);
-    sGroupBox3->setFixedHeight(105);
-    // The groups are 381 pixels wide at the window's designed size.
+    // The panel's designed width (less its frame and margins) as its size hint; it may shrink to
+    // its frame.
+    photo->addSpacerItem(new QSpacerItem(254 - 4, 0, QSizePolicy::Preferred, QSizePolicy::Fixed));
     auto *groups = new QVBoxLayout(sPanel5);
     groups->setContentsMargins(2, 0, 2, 0);
     groups->setSpacing(0);
@@ -178,8 +199,6 @@ TfrmPersonalCard::TfrmPersonalCard(QMdiArea *area)
     personal->setContentsMargins(0, 0, 0, 0);
     personal->addWidget(sPanel3);
     personal->addStretch(1);
-    for (QGroupBox *group : {sGroupBox2, sGroupBox3})
-        group->installEventFilter(this);
     // The keyboard goes through the first group from the bottom up, then to the birth date.
     setTabOrder(edtSecName, edtName);
     setTabOrder(edtName, edtFamily);
@@ -251,23 +270,6 @@ TfrmPersonalCard::TfrmPersonalCard(QMdiArea *area)
     layout->addWidget(sPanel1);
     setWidget(client);
     setClientSize(QSize(645, 507));
-}
-
-bool TfrmPersonalCard::eventFilter(QObject *watched, QEvent *event)
-{
-    // The name edits and the issuer edit widen with their group, keeping the distance to its
-    // right edge they were designed with (the groups are 381 pixels wide at the designed size).
-    if (event->type() == QEvent::Resize && (watched == sGroupBox2 || watched == sGroupBox3)) {
-        constexpr int DesignedGroupWidth = 381;
-        const int growth = static_cast<QWidget *>(watched)->width() - DesignedGroupWidth;
-        const std::pair<QLineEdit *, int> stretching[]{
-            {edtFamily, 277}, {edtName, 277}, {edtSecName, 277}, {edtPassportWho, 305}};
-        for (const auto &[edit, designedWidth] : stretching) {
-            if (edit->parent() == watched)
-                edit->resize(std::max(designedWidth + growth, 40), edit->height());
-        }
-    }
-    return MdiChild::eventFilter(watched, event);
 }
 
 void TfrmPersonalCard::closeEvent(QCloseEvent *event)

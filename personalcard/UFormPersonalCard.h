@@ -61,7 +61,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 // Opens the card of the card table's current row, or brings that person's open card forward.

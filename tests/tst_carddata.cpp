@@ -4,6 +4,7 @@
 #include "carddata/MemTable.h"
 #include "carddata/TextRules.h"
 #include "tests/CardTableFixture.h"
+#include "tests/FailOnWarnings.h"
 
 #include <QCollator>
 #include <QRandomGenerator>
@@ -64,6 +65,7 @@ class TestCardData : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { failOnWarnings(); }
     void demoPersons_data();
     void demoPersons();
     void demoTableAsAWhole();

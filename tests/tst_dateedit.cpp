@@ -5,12 +5,20 @@
 #include "controls/DateEdit.h"
 
 #include "carddata/DayNumber.h"
+#include "tests/FailOnWarnings.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QSignalSpy>
@@ -43,6 +51,29 @@ std::unique_ptr<DateEdit> shownEdit(QPoint at = QPoint(40, 40))
     if (!QTest::qWaitForWindowExposed(edit.get()))
         return nullptr;
     return edit;
+}
+
+// A date edit with a second edit after it in one window, so the user can leave it with Tab.
+struct EditInAWindow
+{
+    QWidget window;
+    DateEdit *edit = new DateEdit;
+    QLineEdit *next = new QLineEdit;
+};
+
+std::unique_ptr<EditInAWindow> focusedEdit(const QString &text)
+{
+    auto fixture = std::make_unique<EditInAWindow>();
+    auto *layout = new QHBoxLayout(&fixture->window);
+    layout->addWidget(fixture->edit);
+    layout->addWidget(fixture->next);
+    fixture->edit->setText(text);
+    fixture->window.show();
+    fixture->window.activateWindow();
+    fixture->edit->setFocus();
+    if (!QTest::qWaitForWindowActive(&fixture->window) || !fixture->edit->hasFocus())
+        return nullptr;
+    return fixture;
 }
 
 QToolButton *calendarButton(DateEdit &edit)
@@ -118,10 +149,16 @@ private slots:
 
     void textFitsBesideTheButton_data();
     void textFitsBesideTheButton();
+
+    void typedAndPasted_data();
+    void typedAndPasted();
+    void everyWayOfPasting_data();
+    void everyWayOfPasting();
 };
 
 void TestDateEdit::initTestCase()
 {
+    failOnWarnings();
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 }
 
@@ -631,6 +668,169 @@ void TestDateEdit::textFitsBesideTheButton()
     QVERIFY(button.left() > textArea.right());
     QVERIFY(edit->rect().contains(button));
     QVERIFY(button.width() >= 16 && button.height() >= 16); // room for the 16-pixel icon
+}
+
+void TestDateEdit::typedAndPasted_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<bool>("pasted"); // else typed from the first place on
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("markedInside"); // while the edit has the focus
+    QTest::addColumn<QString>("markedAfter"); // the tool tip once the user has left it
+
+    const QString noDate = u"Нет такой даты"_s;
+    const QString halfTyped = u"Дата введена не полностью"_s;
+    const QString before = u"15.06.1960"_s;
+
+    QTest::newRow("typed date") << QString() << false << u"01041981"_s << u"01.04.1981"_s << false
+                                << QString();
+    QTest::newRow("typed 31 February")
+        << QString() << false << u"31021981"_s << u"31.02.1981"_s << true << noDate;
+    QTest::newRow("typed 31 April")
+        << QString() << false << u"31041981"_s << u"31.04.1981"_s << true << noDate;
+    QTest::newRow("typed zeros") << QString() << false << u"00000000"_s << u"00.00.0000"_s << true
+                                 << noDate;
+    QTest::newRow("typed 29 February 1900")
+        << QString() << false << u"29021900"_s << u"29.02.1900"_s << true << noDate;
+    QTest::newRow("typed 29 February 1904")
+        << QString() << false << u"29021904"_s << u"29.02.1904"_s << false << QString();
+    QTest::newRow("day 32 is marked at once")
+        << QString() << false << u"32"_s << u"32.  .    "_s << true << noDate;
+    QTest::newRow("month 13 is marked at once")
+        << QString() << false << u"0113"_s << u"01.13.    "_s << true << noDate;
+    QTest::newRow("31 February before its year")
+        << QString() << false << u"3102"_s << u"31.02.    "_s << true << noDate;
+    QTest::newRow("29 February waits for its year")
+        << QString() << false << u"2902"_s << u"29.02.    "_s << false << halfTyped;
+    QTest::newRow("half-typed year")
+        << QString() << false << u"010419"_s << u"01.04.19  "_s << false << halfTyped;
+    QTest::newRow("mending the day clears the mark")
+        << u"31.02.1981"_s << false << u"28"_s << u"28.02.1981"_s << false << QString();
+
+    QTest::newRow("pasted yyyy-mm-dd")
+        << before << true << u"1981-04-01"_s << u"01.04.1981"_s << false << QString();
+    QTest::newRow("pasted with spaces around")
+        << before << true << u" 01.04.1981 "_s << u"01.04.1981"_s << false << QString();
+    QTest::newRow("pasted with a tab and a line end")
+        << before << true << u"\t01.04.1981\n"_s << u"01.04.1981"_s << false << QString();
+    QTest::newRow("pasted d.m.yyyy")
+        << QString() << true << u"1.4.1981"_s << u"01.04.1981"_s << false << QString();
+    QTest::newRow("pasted year 0001")
+        << QString() << true << u"0001-01-01"_s << u"01.01.0001"_s << false << QString();
+    QTest::newRow("pasted over a marked text")
+        << u"31.02.1981"_s << true << u"1981-04-01"_s << u"01.04.1981"_s << false << QString();
+    for (const QString &refused :
+         {u"01.04.81"_s, u"31.02.1981"_s, u"1981-02-30"_s, u"1981/04/01"_s, u"1981-4-1"_s,
+          u"01.04.1981 г."_s, u"01.04.1981 02.04.1981"_s, u"первое апреля"_s, u"0000-01-01"_s,
+          u"+1.04.1981"_s, QString()}) {
+        QTest::addRow("refused: \"%s\"", qPrintable(refused))
+            << before << true << refused << before << false << QString();
+    }
+    QTest::newRow("refused over a marked text")
+        << u"31.02.1981"_s << true << u"вчера"_s << u"31.02.1981"_s << true << noDate;
+    QTest::newRow("refused over a half-typed text")
+        << u"01.04.19"_s << true << u"вчера"_s << u"01.04.19  "_s << false << halfTyped;
+}
+
+// What the user meets: the text the edit holds after typing or pasting, and whether it says
+// the text is no date, while in the edit and after leaving it with Tab.
+void TestDateEdit::typedAndPasted()
+{
+    QFETCH(QString, start);
+    QFETCH(bool, pasted);
+    QFETCH(QString, input);
+    QFETCH(QString, shown);
+    QFETCH(bool, markedInside);
+    QFETCH(QString, markedAfter);
+
+    const auto fixture = focusedEdit(start);
+    QVERIFY(fixture);
+    DateEdit *edit = fixture->edit;
+    if (pasted) {
+        QGuiApplication::clipboard()->setText(input);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        edit->setCursorPosition(0);
+        for (const QChar key : input)
+            QTest::keyClick(edit, key.toLatin1());
+    }
+    QCOMPARE(edit->displayText(), shown);
+    QCOMPARE(edit->showsError(), markedInside);
+    const QColor normalText(65, 65, 65);
+    QCOMPARE(edit->palette().color(QPalette::Text) != normalText, markedInside);
+    if (markedInside)
+        QCOMPARE(edit->toolTip(), u"Нет такой даты"_s);
+
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QVERIFY(fixture->next->hasFocus());
+    QCOMPARE(edit->showsError(), !markedAfter.isEmpty());
+    QCOMPARE(edit->toolTip(), markedAfter);
+    QCOMPARE(edit->palette().color(QPalette::Text) != normalText, !markedAfter.isEmpty());
+    // A marked text is still no date to whoever reads the edit's value.
+    if (edit->showsError())
+        QCOMPARE(edit->date(), 0);
+    else if (!shown.trimmed().isEmpty())
+        QVERIFY(edit->qdate().isValid());
+
+    // Back in the edit, a half-typed date is being typed again and carries no mark.
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QCOMPARE(edit->showsError(), markedInside);
+}
+
+void TestDateEdit::everyWayOfPasting_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    for (const QString &way : {u"Ctrl+V"_s, u"Shift+Insert"_s, u"context menu"_s, u"drop"_s}) {
+        QTest::addRow("%s, a date", qPrintable(way)) << way << u"1981-04-01"_s << u"01.04.1981"_s;
+        QTest::addRow("%s, no date", qPrintable(way)) << way << u"1981/04/01"_s << u"15.06.1960"_s;
+    }
+}
+
+void TestDateEdit::everyWayOfPasting()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+
+    const auto fixture = focusedEdit(u"15.06.1960"_s);
+    QVERIFY(fixture);
+    DateEdit *edit = fixture->edit;
+    QGuiApplication::clipboard()->setText(text);
+    if (way == u"Ctrl+V") {
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else if (way == u"Shift+Insert") {
+        QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+    } else if (way == u"context menu") {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                edit->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(edit, &event);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = edit->findChild<QMenu *>()) && menu->isVisible());
+        QAction *paste = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->text().startsWith(QLineEdit::tr("&Paste")))
+                paste = action;
+        }
+        QVERIFY(paste && paste->isEnabled());
+        menu->close();
+        paste->trigger();
+    } else {
+        QMimeData data;
+        data.setText(text);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        // A drag enters the edit before it drops there.
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QVERIFY(enter.isAccepted());
+        QApplication::sendEvent(edit, &drop);
+        QCOMPARE(drop.isAccepted(), shown != u"15.06.1960");
+    }
+    QCOMPARE(edit->displayText(), shown);
 }
 
 QTEST_MAIN(TestDateEdit)

@@ -1,4 +1,5 @@
 #include "controls/PageControl.h"
+#include "tests/FailOnWarnings.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -52,6 +53,7 @@ class TestPageControl : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { failOnWarnings(); }
     void newPagesGoLastWithCloseButtonOn();
     void closeButtonNeedsBothSwitches();
     void closeRequest_data();

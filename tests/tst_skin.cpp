@@ -1,5 +1,6 @@
 #include "controls/PageControl.h"
 #include "controls/Skin.h"
+#include "tests/FailOnWarnings.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -119,6 +120,7 @@ private Q_SLOTS:
 
 void TestSkin::initTestCase()
 {
+    failOnWarnings();
     Skin::applyOpus(*qApp);
 }
 
