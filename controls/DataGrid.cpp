@@ -239,7 +239,11 @@ void DataGrid::followTableRow(int row)
         selectionModel()->setCurrentIndex(
             index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         m_indicator->setIndicatorRow(row);
-        scrollTo(index);
+        // Into view only when out of it: scrolling lays the view out at once, which a delete or
+        // a filtering pass would otherwise pay for on every row change.
+        const int top = rowViewportPosition(row);
+        if (top < 0 || top + rowHeight(row) > viewport()->height())
+            scrollTo(index);
     }
     m_followingTable = false;
 }

@@ -406,7 +406,21 @@ QSize MultiTitleHeader::textSize(const GridTitleCell &cell, const QRect &area) c
 
 QStringList MultiTitleHeader::lines(const GridTitleCell &cell, const QRect &area) const
 {
-    return wrapGridTitle(cell.text, fontMetrics(), area.width());
+    // Measured once per text and width: the view asks for the header's size on every change of
+    // its rows.
+    const QString key = QString::number(area.width()) + u'|' + cell.text;
+    if (const auto found = m_wrapped.constFind(key); found != m_wrapped.cend())
+        return *found;
+    if (m_wrapped.size() > 1000)
+        m_wrapped.clear();
+    return *m_wrapped.insert(key, wrapGridTitle(cell.text, fontMetrics(), area.width()));
+}
+
+void MultiTitleHeader::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_wrapped.clear();
+    QHeaderView::changeEvent(event);
 }
 
 bool MultiTitleHeader::isCutOff(const GridTitleCell &cell, const QRect &rect) const

@@ -3,6 +3,7 @@
 #include "controls/DataGridColumn.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QList>
 #include <QString>
@@ -72,6 +73,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     struct Title
@@ -101,4 +103,5 @@ private:
     int m_pressedColumn = -1;
     int m_fixedColumn = -1;
     bool m_fixedPressed = false; // a press on the held fixed column, which the header never sees
+    mutable QHash<QString, QStringList> m_wrapped; // "width|title" to its lines in this font
 };
