@@ -384,7 +384,7 @@ void DataGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
     bar->setValue(sideways);
 }
 
-void DataGrid::showColumn(int column)
+void DataGrid::scrollColumnIntoView(int column)
 {
     if (column < 0 || column >= m_model->columnCount() || isColumnHidden(column)
         || column == m_nameColumn)
@@ -511,7 +511,7 @@ bool DataGrid::findNext(const GridFindOptions &options)
                 table()->setCurrentRow(row);
                 setCurrentIndex(m_model->index(row, column));
                 scrollTo(currentIndex());
-                showColumn(column);
+                scrollColumnIntoView(column);
                 return true;
             }
         }

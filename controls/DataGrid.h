@@ -118,7 +118,7 @@ private:
     // Scrolls sideways so that the next (1) or the previous (-1) column starts the scrolled area.
     void scrollByColumn(int direction);
     // Scrolls sideways, as little as needed, to bring a column into view.
-    void showColumn(int column);
+    void scrollColumnIntoView(int column);
     QColor lineColour() const;
     void paintLines(const PixelLines &lines) const;
     void paintFixedColumn(QPainter &painter, const PixelLines &lines) const;

@@ -11,6 +11,9 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QSvgRenderer>
+#include <QTabBar>
+
+#include <algorithm>
 
 namespace Skin {
 
@@ -65,7 +68,10 @@ public:
     {
         // Item views show their current item by its highlight; the grid has a frame of its own.
         if (element == PE_FrameFocusRect && !qobject_cast<const QAbstractItemView *>(widget)) {
-            focusFrame(painter, option->rect);
+            if (const auto *bar = qobject_cast<const QTabBar *>(widget))
+                focusFrame(painter, tabFocusFrame(bar, option->rect));
+            else // a little clear of the text it surrounds
+                focusFrame(painter, option->rect.adjusted(-1, -1, 1, 1));
             return;
         }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -82,6 +88,21 @@ public:
     }
 
 private:
+    // A tab's label fills its padding: the frame goes out into it, off the letters' tails, but
+    // stops short of the buttons on the tab.
+    static QRect tabFocusFrame(const QTabBar *bar, const QRect &label)
+    {
+        QRect frame = label.adjusted(-3, -2, 3, 2);
+        const int current = bar->currentIndex();
+        if (const QWidget *right = bar->tabButton(current, QTabBar::RightSide);
+            right && right->isVisible())
+            frame.setRight(std::min(frame.right(), right->geometry().left() - 3));
+        if (const QWidget *left = bar->tabButton(current, QTabBar::LeftSide);
+            left && left->isVisible())
+            frame.setLeft(std::max(frame.left(), left->geometry().right() + 3));
+        return frame;
+    }
+
     static void focusFrame(QPainter *painter, const QRect &rect)
     {
         painter->save();

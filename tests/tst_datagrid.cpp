@@ -1327,6 +1327,7 @@ void TestDataGrid::find()
     QFETCH(int, foundRow);
 
     GridFixture f;
+    f.grid.resize(300, 300); // narrow: some hits lie right of the view
     f.grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
     f.grid.setCurrentIndex(f.grid.model()->index(startRow, startColumn));
@@ -1357,6 +1358,10 @@ void TestDataGrid::find()
         QCOMPARE(status->text(), QString());
         QCOMPARE(f.table.currentRow(), foundRow);
         QCOMPARE(f.grid.currentIndex().row(), foundRow);
+        // The cell that holds the text is in view, sideways too.
+        const QRect hit = f.grid.visualRect(f.grid.currentIndex());
+        QVERIFY2(f.grid.viewport()->rect().contains(hit.center()),
+                 qPrintable(u"column %1"_s.arg(f.grid.currentIndex().column())));
     }
 }
 

@@ -401,8 +401,9 @@ void TestSkin::tabCloseButtonStandsOutInEveryState()
         = QRectF(QPointF(button.topLeft()) * scale, QSizeF(button.size()) * scale).toRect();
     const auto pixel
         = [&](int x, int y) { return image.pixelColor(QPointF(x * scale, y * scale).toPoint()); };
-    // Behind the ×: the tab's face just left of the button, or the button's own where it has one.
-    const QColor tabFace = pixel(button.left() - 3, button.center().y());
+    // Behind the ×: the tab's face right beside the button (a focus frame may run further left), or
+    // the button's own face where it has one.
+    const QColor tabFace = pixel(button.left() - 1, button.center().y());
     const QColor buttonFace = pixel(button.left() + 1, button.center().y());
     const QColor behind = state == u"normal"_s ? tabFace : buttonFace;
     int strong = 0;
