@@ -35,7 +35,10 @@ constexpr int UnboundColumnWidth = 64;
 
 DataGrid::DataGrid(QWidget *parent)
     : QTableView(parent)
-    , m_model(new DataGridModel(this))
+    // A screen reader reads the grid through its own accessible table, not Qt's, which keeps a
+    // persistent model index for every cell it was ever asked for. Qt keeps the first interface
+    // made for the grid, and setting the grid up here already asks for one.
+    , m_model((DataGridAccessible::installFactory(), new DataGridModel(this)))
     , m_titleHeader(new MultiTitleHeader(this))
     , m_indicator(new IndicatorHeader(this))
     , m_delegate(new GridItemDelegate(this))
@@ -68,9 +71,6 @@ DataGrid::DataGrid(QWidget *parent)
     applyRowHeight();
 
     connect(m_titleHeader, &QHeaderView::sectionClicked, this, &DataGrid::titleBtnClick);
-    // A screen reader reads the grid through its own accessible table, not Qt's, which keeps a
-    // persistent model index for every cell it was ever asked for.
-    DataGridAccessible::installFactory();
     // After a rebuild the table names its current row itself; until then there is none.
     connect(m_model, &QAbstractItemModel::modelReset, this,
             [this] { followTableRow(table() ? table()->currentRow() : -1); });

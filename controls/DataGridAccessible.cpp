@@ -106,7 +106,12 @@ public:
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
     void setText(QAccessible::Text, const QString &) override { }
-    QAccessible::Role role() const override { return QAccessible::Cell; }
+    QAccessible::Role role() const override
+    {
+        // Qt's AT-SPI bridge passes a cell's "checked" on but not its "checkable": a yes/no cell
+        // says it is a check box by its role.
+        return isValid() && isCheckColumn() ? QAccessible::CheckBox : QAccessible::Cell;
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -114,7 +119,7 @@ public:
             return {};
         m_table->touch(self());
         // A yes/no cell shows a box, no text: it says what it is for, its state says the value.
-        if (checkState().isValid())
+        if (isCheckColumn())
             return m_table->columnDescription(m_table->shownIndex(m_gridColumn));
         return m_table->grid()->gridModel()->cellText(m_row, m_gridColumn);
     }
@@ -147,10 +152,9 @@ public:
             st.selected = currentRow == m_row; // the whole current row is highlighted
             st.focused = st.selected && currentColumn == m_gridColumn && grid->hasFocus();
         }
-        const QVariant check = checkState();
-        if (check.isValid()) {
+        if (isCheckColumn()) {
             st.checkable = true;
-            st.checked = check.toInt() == Qt::Checked;
+            st.checked = checkState().toInt() == Qt::Checked;
         }
         const QRect area(grid->viewport()->mapToGlobal(QPoint(0, 0)), grid->viewport()->size());
         if (!grid->isVisible() || !area.intersects(rect())) {
@@ -194,10 +198,17 @@ private:
 
     DataGridCellAccessible *self() const { return const_cast<DataGridCellAccessible *>(this); }
     QAccessibleInterface *owner_() const { return const_cast<DataGridAccessible *>(m_table); }
+    // A yes/no column's cells show a box; their state is the value (none while it is unknown).
+    bool isCheckColumn() const
+    {
+        const MemField *field = m_table->grid()->gridModel()->columnField(m_gridColumn);
+        return field && field->type() == FieldType::Boolean;
+    }
     QVariant checkState() const
     {
         const QAbstractItemModel *model = m_table->grid()->model();
-        return model->data(model->index(m_row, m_gridColumn), Qt::CheckStateRole);
+        const QModelIndex index = model->index(m_row, m_gridColumn);
+        return index.isValid() ? model->data(index, Qt::CheckStateRole) : QVariant();
     }
 
     const DataGridAccessible *const m_table;
