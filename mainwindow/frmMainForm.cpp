@@ -79,6 +79,10 @@ TfrmMain::TfrmMain(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Кельвора"));
+    // Before any panel is made: a screen reader takes Qt's role for a plain panel for a window.
+    givePanelsThePanelRole();
+    // So that a screen reader hears a menu open from the keyboard.
+    KeyboardMenuStart::install();
     setWindowIcon(Skin::icon(u"kelvora"));
     // The restored size: client area 672 x 443 at the top left of the screen.
     resize(672, 443);
@@ -97,6 +101,8 @@ TfrmMain::TfrmMain(QWidget *parent)
     nameScrollBars(MdiArea);
     layout->addWidget(MdiArea, 1);
     pnlWindows->setObjectName(QStringLiteral("pnlWindows"));
+    // What a screen reader calls the strip, also while no window is open and it has no tab.
+    pnlWindows->setAccessibleName(QStringLiteral("Открытые окна"));
     pnlWindows->setImages(ImageList1);
     pnlWindows->setShowCloseBtns(true);
     pnlWindows->setDrawBase(false);

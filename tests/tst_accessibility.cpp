@@ -217,6 +217,7 @@ private Q_SLOTS:
     void gridTitlesAreReadAsPhrases();
     void filterTabsSayWhenTheirFilterIsInForce();
     void namesAndToolTipsSayWhatButtonsDo();
+    void stripAndPanelsSayWhatTheyAre();
     void gridTableHasOnlyTheShownColumns();
     void requestsOutsideTheListAnswerNothing_data();
     void requestsOutsideTheListAnswerNothing();
@@ -376,6 +377,35 @@ void TestAccessibility::namesAndToolTipsSayWhatButtonsDo()
     QCOMPARE(accessible(calendarButton)->text(QAccessible::Name), u"Календарь: с"_s);
 }
 
+void TestAccessibility::stripAndPanelsSayWhatTheyAre()
+{
+    // With no window open the window strip has no tab to be named by.
+    frmViewPersonsList->close();
+    QTRY_VERIFY(!frmViewPersonsList);
+    QCOMPARE(accessible(m_main->pnlWindows)->text(QAccessible::Name), u"Открытые окна"_s);
+
+    // Plain panels are panels to a screen reader: the role Qt gives them is a window's.
+    m_main->Action2->trigger();
+    frmViewPersonsList->DBGridEh1DblClick();
+    auto *card = m_main->MdiArea->findChild<TfrmPersonalCard *>();
+    QVERIFY(card);
+    QCOMPARE(accessible(frmViewPersonsList->sPanel1)->role(), QAccessible::Pane);
+    QStringList frames;
+    const std::function<void(QAccessibleInterface *, int)> walk
+        = [&](QAccessibleInterface *iface, int depth) {
+              if (!iface || depth > 40 || iface->tableInterface())
+                  return;
+              if (iface->role() == QAccessible::Border)
+                  frames << describe(iface);
+              for (int i = 0; i < iface->childCount(); ++i)
+                  walk(iface->child(i), depth + 1);
+          };
+    walk(accessible(m_main.get()), 0);
+    card->sPageControl1->setCurrentIndex(1);
+    walk(accessible(card), 0);
+    QCOMPARE(frames, QStringList());
+}
+
 void TestAccessibility::gridTableHasOnlyTheShownColumns()
 {
     TfrmViewPersonsList *list = frmViewPersonsList;
@@ -517,6 +547,7 @@ void TestAccessibility::aCellFollowsItsCard()
     // The yes/no cells say their column and their state.
     QAccessibleInterface *print = table->cellAt(1, 2);
     QCOMPARE(print->text(QAccessible::Name), u"Печатать"_s);
+    QCOMPARE(print->role(), QAccessible::CheckBox);
     QVERIFY(print->state().checkable);
     QVERIFY(print->state().checked); // N = 4
     QCOMPARE(table->cellAt(1, 1)->text(QAccessible::Name), u"С-4"_s);
@@ -544,7 +575,9 @@ void TestAccessibility::childrenAreTheTitlesAndTheCellsInView()
                 QCOMPARE(child->role(), QAccessible::ColumnHeader);
                 continue;
             }
-            QCOMPARE(child->role(), QAccessible::Cell);
+            // The yes/no column, the last shown, says it holds check boxes.
+            const bool box = (i - SmallGrid::Shown) % SmallGrid::Shown == SmallGrid::Shown - 1;
+            QCOMPARE(child->role(), box ? QAccessible::CheckBox : QAccessible::Cell);
             const int row = firstRow + (i - SmallGrid::Shown) / SmallGrid::Shown;
             QCOMPARE(child->tableCellInterface()->rowIndex(), row);
             QVERIFY(grid->rect().intersects(child->rect()));
@@ -739,6 +772,7 @@ void TestAccessibility::documentPrintCellsAreNamedCheckBoxes()
     for (int row = 0; row < 3; ++row) {
         QAccessibleInterface *print = documents->cellAt(row, 1);
         QCOMPARE(print->text(QAccessible::Name), u"Печатать"_s);
+        QCOMPARE(print->role(), QAccessible::CheckBox);
         QVERIFY(print->state().checkable);
         QVERIFY(!print->state().checked);
     }
