@@ -6,6 +6,7 @@
 #include "carddata/MemTable.h"
 #include "cardlist/UFormCardList.h"
 #include "controls/AccessibleNames.h"
+#include "controls/ScreenReaderSupport.h"
 #include "controls/Skin.h"
 #include "mainwindow/MdiChild.h"
 #include "mainwindow/UFormAbout.h"
@@ -79,10 +80,8 @@ TfrmMain::TfrmMain(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Кельвора"));
-    // Before any panel is made: a screen reader takes Qt's role for a plain panel for a window.
-    givePanelsThePanelRole();
-    // So that a screen reader hears a menu open from the keyboard.
-    KeyboardMenuStart::install();
+    // Before any control is made: the roles, texts and focus a screen reader hears.
+    installScreenReaderSupport();
     setWindowIcon(Skin::icon(u"kelvora"));
     // The restored size: client area 672 x 443 at the top left of the screen.
     resize(672, 443);

@@ -232,6 +232,11 @@ private Q_SLOTS:
     void enteringTheGridNamesTheCurrentCard();
     void aDeleteMovesTheFocusToTheNewCurrentCard();
     void aFastWalkEndsOnTheCurrentRow();
+    void editsReadTheirLabelAndWholeText_data();
+    void editsReadTheirLabelAndWholeText();
+    void anEditReachedByTabIsToldBeforeItsCaret();
+    void aTabWrapEndsOnTheControl();
+    void aMenuOpenedFromTheKeyboardSaysSo();
 
 private:
     std::unique_ptr<TfrmMain> m_main;
@@ -922,6 +927,163 @@ void TestAccessibility::aFastWalkEndsOnTheCurrentRow()
     QCOMPARE(focus.last().name, grid->gridModel()->cellText(50, 0));
     QVERIFY(QAccessible::accessibleInterface(focus.last().id));
     QVERIFY(QAccessible::accessibleInterface(focus.first().id));
+}
+
+void TestAccessibility::editsReadTheirLabelAndWholeText_data()
+{
+    // A text and what a screen reader asks of it: the item of a kind at an offset (before it,
+    // at it, after it) as text [start, end).
+    QTest::addColumn<QString>("edit"); // "name": the card's surname edit, "date": its birth date
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("ask"); // at, before, after
+    QTest::addColumn<int>("boundary");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    const int word = QAccessible::WordBoundary;
+    const int character = QAccessible::CharBoundary;
+    const int line = QAccessible::LineBoundary;
+    const QString name = u"Петрова Анна"_s;
+    QTest::newRow("the line, from the caret at the end")
+        << u"name"_s << name << u"at"_s << line << 12 << name << 0 << 12;
+    QTest::newRow("the line, the caret's own offset")
+        << u"name"_s << name << u"at"_s << line << -2 << name << 0 << 12;
+    QTest::newRow("the word at the end is the last word")
+        << u"name"_s << name << u"at"_s << word << 12 << u"Анна"_s << 8 << 12;
+    QTest::newRow("the word at the text's length")
+        << u"name"_s << name << u"at"_s << word << -1 << u"Анна"_s << 8 << 12;
+    QTest::newRow("the word inside the first")
+        << u"name"_s << name << u"at"_s << word << 3 << u"Петрова"_s << 0 << 7;
+    QTest::newRow("the word before the last")
+        << u"name"_s << name << u"before"_s << word << 9 << u" "_s << 7 << 8;
+    QTest::newRow("the word after the first")
+        << u"name"_s << name << u"after"_s << word << 2 << u" "_s << 7 << 8;
+    QTest::newRow("nothing after the last word")
+        << u"name"_s << name << u"after"_s << word << 12 << QString() << -1 << -1;
+    QTest::newRow("no character past the end")
+        << u"name"_s << name << u"at"_s << character << 12 << QString() << 12 << 12;
+    QTest::newRow("the last character")
+        << u"name"_s << name << u"at"_s << character << 11 << u"а"_s << 11 << 12;
+    QTest::newRow("an offset past the end")
+        << u"name"_s << name << u"at"_s << word << 13 << QString() << -1 << -1;
+    QTest::newRow("an empty edit")
+        << u"name"_s << QString() << u"at"_s << word << 0 << QString() << -1 << -1;
+    QTest::newRow("the date, whole")
+        << u"date"_s << u"19.05.1987"_s << u"at"_s << line << 10 << u"19.05.1987"_s << 0 << 10;
+    // A blank date edit shows its blanks, and the caret counts them.
+    QTest::newRow("a blank date shows its blanks")
+        << u"date"_s << QString() << u"at"_s << line << 0 << u"  .  .    "_s << 0 << 10;
+}
+
+void TestAccessibility::editsReadTheirLabelAndWholeText()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, text);
+    QFETCH(QString, ask);
+    QFETCH(int, boundary);
+    QFETCH(int, offset);
+    QFETCH(QString, item);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    frmViewPersonsList->DBGridEh1DblClick();
+    auto *card = m_main->MdiArea->findChild<TfrmPersonalCard *>();
+    QVERIFY(card);
+    QLineEdit *lineEdit
+        = edit == u"date" ? static_cast<QLineEdit *>(card->edtDateBorn) : card->edtFamily;
+    lineEdit->setText(text);
+    QAccessibleInterface *iface = accessible(lineEdit);
+    QAccessibleTextInterface *textInterface = iface->textInterface();
+    QVERIFY(textInterface);
+    // Named by its label; its value the whole text it shows.
+    QCOMPARE(iface->text(QAccessible::Name), edit == u"date" ? u"Дата рождения"_s : u"Фамилия"_s);
+    QCOMPARE(iface->text(QAccessible::Value), lineEdit->displayText());
+    QCOMPARE(textInterface->characterCount(), lineEdit->displayText().size());
+    // One run of attributes over all of it, wherever it is asked.
+    for (int at = 0; at < textInterface->characterCount(); ++at) {
+        int runStart = -1;
+        int runEnd = -1;
+        textInterface->attributes(at, &runStart, &runEnd);
+        QCOMPARE(runStart, 0);
+        QCOMPARE(runEnd, textInterface->characterCount());
+    }
+    int gotStart = -2;
+    int gotEnd = -2;
+    const auto type = QAccessible::TextBoundaryType(boundary);
+    const QString got = ask == u"before"
+        ? textInterface->textBeforeOffset(offset, type, &gotStart, &gotEnd)
+        : ask == u"after" ? textInterface->textAfterOffset(offset, type, &gotStart, &gotEnd)
+                          : textInterface->textAtOffset(offset, type, &gotStart, &gotEnd);
+    QCOMPARE(got, item);
+    QCOMPARE(gotStart, start);
+    QCOMPARE(gotEnd, end);
+}
+
+void TestAccessibility::anEditReachedByTabIsToldBeforeItsCaret()
+{
+    frmViewPersonsList->DBGridEh1DblClick();
+    auto *card = m_main->MdiArea->findChild<TfrmPersonalCard *>();
+    QVERIFY(card);
+    QVERIFY(activate(m_main.get()));
+    // The birth date follows the surname; its caret goes to the first digit on the way in.
+    card->edtFamily->setFocus();
+    QTRY_VERIFY(card->edtFamily->hasFocus());
+    AccessibleEventLog log;
+    QTest::keyClick(card->edtFamily, Qt::Key_Tab);
+    QVERIFY(card->edtDateBorn->hasFocus());
+    int focus = -1;
+    int caret = -1;
+    for (int i = 0; i < log.events.size(); ++i) {
+        const AccessibleEventLog::Event &event = log.events.at(i);
+        if (event.object != card->edtDateBorn)
+            continue;
+        if (event.type == QAccessible::Focus && focus < 0)
+            focus = i;
+        if ((event.type == QAccessible::TextCaretMoved
+             || event.type == QAccessible::TextSelectionChanged)
+            && caret < 0)
+            caret = i;
+    }
+    QVERIFY(focus >= 0);
+    QVERIFY2(caret < 0 || focus < caret, qPrintable(u"focus %1, caret %2"_s.arg(focus).arg(caret)));
+    QCOMPARE(log.events.at(focus).name, u"Дата рождения"_s);
+}
+
+void TestAccessibility::aTabWrapEndsOnTheControl()
+{
+    // From the grid, the list window's last control, Tab wraps to its first.
+    TfrmViewPersonsList *list = frmViewPersonsList;
+    QVERIFY(activate(m_main.get()));
+    list->DBGridEh1->setFocus();
+    QTRY_VERIFY(list->DBGridEh1->hasFocus());
+    AccessibleEventLog log;
+    QTest::keyClick(list->DBGridEh1, Qt::Key_Tab);
+    QWidget *first = QApplication::focusWidget();
+    QVERIFY(first && first != list->DBGridEh1 && list->isAncestorOf(first));
+    QTRY_COMPARE(log.lastFocus().object.data(), first);
+    // What a client hears last stays the control, once everything queued has run.
+    QCoreApplication::processEvents();
+    QCOMPARE(log.lastFocus().object.data(), first);
+}
+
+void TestAccessibility::aMenuOpenedFromTheKeyboardSaysSo()
+{
+    TfrmViewPersonsList *list = frmViewPersonsList;
+    QVERIFY(activate(m_main.get()));
+    list->sSpeedButton1->setFocus();
+    QTRY_VERIFY(list->sSpeedButton1->hasFocus());
+    AccessibleEventLog log;
+    ModalAnswer<QMenu> menu([&](QMenu &shown) {
+        QCOMPARE(shown.activeAction(), list->N1);
+        shown.close();
+    });
+    QTest::keyClick(list->sSpeedButton1, Qt::Key_Space);
+    QVERIFY(menu.answered());
+    // The menu's first item took the focus, so a screen reader said that a menu opened.
+    bool told = false;
+    for (const AccessibleEventLog::Event &event : log.ofType(QAccessible::Focus))
+        told = told || (event.role == QAccessible::MenuItem && event.name == list->N1->text());
+    QVERIFY(told);
 }
 
 KELVORA_GUI_TEST_MAIN(TestAccessibility)

@@ -6,12 +6,15 @@ Run on a desktop of its own with the accessibility bus (tests/desktop/with-deskt
 
 The client switches accessibility on as a screen reader does (org.a11y.Status), starts the
 program on the X display, and drives it with keys (xdotool) and AT-SPI actions. It checks that
-every control in every window has a name, that the focused cell of the card grid outlives the
-client's reading, that the focus after a delete names the new current card, that typing a filter
-sends no focus event for the grid, and that a fast walk down the grid ends with the focus on the
-grid's row; then it prints how long a delete and a filter take after 5,000 cells were asked for
-their states, beside the same with nothing asked. Every process it starts is stopped by its id.
-Waits are for events, each with a generous overall limit.
+every control in every window has a name (and the document grid's print cells are check boxes),
+that the card's edits read their whole text and Tab tells an edit's focus before its caret, that
+a Tab wrap ends on a control, that the print button's menu says it opened, that the focused cell
+of the card grid outlives the client's reading, that the focus after a delete names the new
+current card, that typing a filter sends no focus event for the grid, and that a fast walk down
+the grid ends with the focus on the grid's row; then it prints how long a delete and a filter
+take after 5,000 cells were asked for their states, beside the same with nothing asked. Every
+process it starts is stopped by its id. Waits are for events, each with a generous overall
+limit.
 """
 
 import os
@@ -88,7 +91,7 @@ class Client:
             None, None)
         pyatspi.Registry.registerEventListener(
             self.on_event, "object:state-changed:focused", "object:children-changed:remove",
-            "window:activate")
+            "object:text-caret-moved", "window:activate")
 
     def on_event(self, event):
         entry = {"type": event.type, "detail1": event.detail1, "source": event.source,
@@ -175,11 +178,24 @@ class Client:
         self.app.name
         self.pump()
 
-    # Input.
+    # Input, to whichever window of the program is active: after a box closes the window
+    # manager takes a moment to give the main window its focus back.
+    def active_window(self):
+        for i in range(self.app.childCount):
+            window = self.app.getChildAtIndex(i)
+            try:
+                if window.getState().contains(pyatspi.STATE_ACTIVE):
+                    return window
+            except Exception:
+                pass
+        return None
+
     def keys(self, *keys, delay=20):
+        self.wait_for(self.active_window, "a window of the program active")
         subprocess.run(["xdotool", "key", "--delay", str(delay)] + list(keys), check=True)
 
     def type_text(self, text):
+        self.wait_for(self.active_window, "a window of the program active")
         subprocess.run(["xdotool", "type", "--delay", "40", text], check=True)
 
     # An action without waiting for its answer: actions that open a modal window answer only
@@ -202,12 +218,15 @@ def cell_position(cell):
     """A cell's row and column, found as Orca finds them: by the table cell interface where
     Qt's bridge has one (6.5 and later), else by the cell's index in its table."""
     try:
-        row, column = cell.queryTableCell().position
-        return row, column
+        position = tuple(cell.queryTableCell().position)
     except NotImplementedError:
         index = cell.getIndexInParent()
         table = cell.parent.queryTable()
         return table.getRowAtIndex(index), table.getColumnAtIndex(index)
+    # (row, column), or (found, row, column) as newer pyatspi gives it.
+    if len(position) == 3:
+        return (position[1], position[2]) if position[0] else (-1, -1)
+    return position
 
 
 def find(root, test, descend_tables=False):
@@ -376,8 +395,52 @@ def step_names(client, problems):
           and cell_position(cell) == (0, print_column),
           "the print cell is %s, checked %s" % (describe(cell),
                                                 cell.getState().contains(pyatspi.STATE_CHECKED)))
+    # The edits read their label and their whole text, the birth date its date, and the focus
+    # is told before the caret when Tab brings it.
+    pages = find(card, by(pyatspi.ROLE_PAGE_TAB, "Персональные данные"))
+    client.press(pages)
+    surname = client.wait_for(lambda: find(card, by(pyatspi.ROLE_TEXT, "Фамилия")),
+                              "the surname edit")
+    born = find(card, by(pyatspi.ROLE_TEXT, "Дата рождения"))
+    for edit in (surname, born):
+        text = edit.queryText()
+        whole = text.getText(0, -1)
+        count = text.characterCount
+        line = text.getTextAtOffset(max(count - 1, 0), pyatspi.TEXT_BOUNDARY_LINE_START)[0]
+        run = text.getAttributeRun(max(count - 1, 0), False)
+        check(whole and line == whole and run[2] == count,
+              "%s reads %r, its line %r, its attribute run ends at %d of %d"
+              % (describe(edit), whole, line, run[2], count))
+    check(family in surname.queryText().getText(0, -1), "the surname edit reads %r"
+          % surname.queryText().getText(0, -1))
+    surname.queryComponent().grabFocus()
+    client.wait_for(lambda: surname.getState().contains(pyatspi.STATE_FOCUSED), "Фамилия focused")
+    client.settle()
+    before = len(client.events)
+    client.keys("Tab")
+    client.wait_for(lambda: born.getState().contains(pyatspi.STATE_FOCUSED),
+                    "the birth date focused")
+    client.settle()
+    about_born = [e["type"] for e in client.events[before:] if e["name"] == "Дата рождения"
+                  and (e["type"] == "object:text-caret-moved"
+                       or (e["type"] == "object:state-changed:focused" and e["detail1"] == 1))]
+    check(about_born and about_born[0] == "object:state-changed:focused",
+          "Tab to the birth date was told in this order: %s" % about_born)
+    print("the card's edits read %r and %r; Tab tells the birth date's focus before its caret"
+          % (surname.queryText().getText(0, -1), born.queryText().getText(0, -1)))
     client.keys("ctrl+F4")
     wait_gone(client, card, "the card")
+
+    # Tab from the list's last control, the grid, wraps to its first: the focus ends there, not
+    # on the window.
+    focus_grid(client, grid)
+    client.keys("Tab")
+    client.wait_for(lambda: not grid.getState().contains(pyatspi.STATE_FOCUSED), "Tab out")
+    client.settle()
+    last = client.last_focus()
+    check(last["role"] != pyatspi.ROLE_FRAME and last["source"].getState().contains(
+        pyatspi.STATE_FOCUSED), "after a Tab wrap the focus names %s" % describe(last["source"]))
+    print("a Tab wrap ends on %s" % describe(last["source"]))
 
     # The about box, from the menu.
     client.press_later(find(client.frame, by(pyatspi.ROLE_MENU_ITEM, "О программе ...")))
