@@ -66,7 +66,7 @@ protected:
             break;
         case QEvent::FocusIn:
             if (QAccessible::isActive())
-                focusIn(watched, static_cast<QFocusEvent *>(event)->reason());
+                return focusIn(watched, static_cast<QFocusEvent *>(event)->reason());
             break;
         default:
             break;
@@ -87,15 +87,28 @@ private:
         }
     }
 
-    static void focusIn(QObject *watched, Qt::FocusReason reason)
+    // True when the event is for the edit later.
+    bool focusIn(QObject *watched, Qt::FocusReason reason)
     {
-        // Before the edit handles the event: that is where it moves its caret or selects all.
+        // A line edit moves its caret or selects all as it handles the focus coming by Tab,
+        // and Qt tells of the focus only after that. The edit handles it once the focus has
+        // been told, if it still has the focus then.
         auto *edit = qobject_cast<QLineEdit *>(watched);
-        if (edit
+        if (edit && !m_handingOn
             && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
                 || reason == Qt::ShortcutFocusReason)) {
-            tellFocus(edit);
-            return;
+            QMetaObject::invokeMethod(
+                this,
+                [this, edit = QPointer<QLineEdit>(edit), reason] {
+                    if (!edit || !edit->hasFocus())
+                        return;
+                    m_handingOn = true;
+                    QFocusEvent focus(QEvent::FocusIn, reason);
+                    QCoreApplication::sendEvent(edit, &focus);
+                    m_handingOn = false;
+                },
+                Qt::QueuedConnection);
+            return true;
         }
         // A child window takes the focus and hands it on to a control of its own; Qt tells of
         // the window after the control. The control is told again once that is done. (A grid
@@ -112,9 +125,11 @@ private:
                 },
                 Qt::QueuedConnection);
         }
+        return false;
     }
 
     bool m_keyboard = false;
+    bool m_handingOn = false;
 };
 
 } // namespace

@@ -5,9 +5,9 @@
 //  - plain panels (QFrame) report the role of a panel, not the role of a window's frame, which a
 //    screen reader takes for an unnamed window;
 //  - line edits read their label and their whole text (LineEditAccessible);
-//  - a line edit that the focus reaches by Tab is told as focused before Qt tells of its caret
-//    or selection; a screen reader that hears of the caret first takes that as the focus
-//    moving and reads neither the edit's name nor its text;
+//  - a line edit that the focus reaches by Tab moves its caret or selects all after Qt has told
+//    of the focus, not before: a screen reader that hears of the caret first takes that for
+//    the focus moving and reads neither the edit's name nor its text;
 //  - a menu opened from the keyboard starts on its first item, whose focus is what tells a
 //    screen reader that a menu opened (the menu bar's menus already do so);
 //  - when the focus passes through a child window on its way to one of its controls (Tab from

@@ -1031,22 +1031,27 @@ void TestAccessibility::anEditReachedByTabIsToldBeforeItsCaret()
     AccessibleEventLog log;
     QTest::keyClick(card->edtFamily, Qt::Key_Tab);
     QVERIFY(card->edtDateBorn->hasFocus());
-    int focus = -1;
-    int caret = -1;
-    for (int i = 0; i < log.events.size(); ++i) {
-        const AccessibleEventLog::Event &event = log.events.at(i);
-        if (event.object != card->edtDateBorn)
-            continue;
-        if (event.type == QAccessible::Focus && focus < 0)
-            focus = i;
-        if ((event.type == QAccessible::TextCaretMoved
-             || event.type == QAccessible::TextSelectionChanged)
-            && caret < 0)
-            caret = i;
-    }
-    QVERIFY(focus >= 0);
-    QVERIFY2(caret < 0 || focus < caret, qPrintable(u"focus %1, caret %2"_s.arg(focus).arg(caret)));
-    QCOMPARE(log.events.at(focus).name, u"Дата рождения"_s);
+    const auto about = [&](QAccessible::Event type) {
+        QList<int> at;
+        for (int i = 0; i < log.events.size(); ++i) {
+            if (log.events.at(i).object == card->edtDateBorn && log.events.at(i).type == type)
+                at << i;
+        }
+        return at;
+    };
+    // The caret goes to the first digit on the way in, once the focus has been told; the focus
+    // is told once (a second would be taken for the first's echo, and the first dropped).
+    QTRY_VERIFY(!about(QAccessible::TextCaretMoved).isEmpty());
+    QCOMPARE(card->edtDateBorn->cursorPosition(), 0);
+    const QList<int> focus = about(QAccessible::Focus);
+    QCOMPARE(focus.size(), 1);
+    QVERIFY(focus.first() < about(QAccessible::TextCaretMoved).first());
+    QCOMPARE(log.events.at(focus.first()).name, u"Дата рождения"_s);
+    // The surname, back by Shift+Tab, is selected whole after its focus is told.
+    log.clear();
+    QTest::keyClick(card->edtDateBorn, Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(card->edtFamily->hasFocus());
+    QTRY_COMPARE(card->edtFamily->selectedText(), card->edtFamily->text());
 }
 
 void TestAccessibility::aTabWrapEndsOnTheControl()
