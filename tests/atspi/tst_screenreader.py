@@ -95,8 +95,10 @@ class Client:
 
     def on_event(self, event):
         entry = {"type": event.type, "detail1": event.detail1, "source": event.source,
-                 "role": None, "name": None, "row": -1, "column": -1}
+                 "role": None, "name": None, "row": -1, "column": -1, "child": None}
         try:
+            if event.type.startswith("object:children-changed"):
+                entry["child"] = event.any_data.path if event.any_data else None
             entry["role"] = event.source.getRole()
             entry["name"] = event.source.name
             if entry["role"] in (pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_CHECK_BOX):
@@ -209,9 +211,16 @@ class Client:
         acc.queryAction().doAction(index)
 
     def cpu_seconds(self):
-        with open("/proc/%d/stat" % self.process.pid) as stat:
-            fields = stat.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        """The program's time on the CPU, all its threads, to the nanosecond (schedstat)."""
+        total = 0
+        tasks = "/proc/%d/task" % self.process.pid
+        for task in os.listdir(tasks):
+            try:
+                with open("%s/%s/schedstat" % (tasks, task)) as stat:
+                    total += int(stat.read().split()[0])
+            except (OSError, ValueError, IndexError):
+                pass
+        return total / 1e9
 
 
 def cell_position(cell):
@@ -517,6 +526,10 @@ def step_delete_moves_focus(client):
     grid.queryTable().addRowSelection(row)  # makes the row current
     client.wait_for(lambda: current_row(grid) == row, "row %d current" % row)
     following = name_at(grid, row + 1)
+    # A cell of the card to be deleted, held as a screen reader holds the cell it read.
+    held = grid.queryTable().getAccessibleAt(row, 1)
+    held_path = held.path
+    before = len(client.events)
     client.keys("ctrl+Delete")
     box = wait_dialog(client)
     client.keys("Return")
@@ -529,6 +542,18 @@ def step_delete_moves_focus(client):
     check(last["role"] == pyatspi.ROLE_TABLE_CELL and last["row"] == row,
           "after the delete the focus names %s" % describe(last["source"]))
     print("after the delete the focus names the card %r, row %d" % (last["name"], row))
+    # The held cell went with its card, and the client was told; asked again, it answers
+    # nothing, and the program answers on.
+    told = [e for e in client.events[before:]
+            if e["type"] == "object:children-changed:remove" and e["child"] == held_path]
+    check(told, "no event told that the deleted card's cell %s went" % held_path)
+    try:
+        gone = held.getState().contains(pyatspi.STATE_DEFUNCT) or not held.name
+    except Exception:
+        gone = True
+    check(gone, "the deleted card's cell still answers: %s" % describe(held))
+    check(name_at(grid, row) == following, "the program stopped answering")
+    print("the deleted card's cell was told gone and answers nothing")
 
 
 def step_filter_sends_no_grid_focus(client):
@@ -611,7 +636,7 @@ def step_costs(client):
 
     plain_delete = delete()
     plain_filter = filter_by("петров")
-    # A reader that asked 5,000 cells for their states.
+    # A reader that asked 5,000 cells for their states, and then listed the table's children.
     asked = 0
     r = 0
     while asked < 5000:
@@ -619,12 +644,50 @@ def step_costs(client):
             table.getAccessibleAt(r, c).getState()
             asked += 1
         r += 1
+    children = [grid.getChildAtIndex(i) for i in range(grid.childCount)]
+    check(all(children), "a child of the table is missing")
     asked_delete = delete()
     asked_filter = filter_by("петров")
-    print("delete: %.3f s (program CPU %.3f s) with nothing asked, %.3f s (CPU %.3f s) after "
-          "5,000 states" % (plain_delete + asked_delete))
+    print("delete: %.3f s (program CPU %.4f s) with nothing asked, %.3f s (CPU %.4f s) after "
+          "5,000 states and the children" % (plain_delete + asked_delete))
     print("filter, typed and applied 500 ms later: %.3f s (CPU %.3f s) with nothing asked, "
-          "%.3f s (CPU %.3f s) after 5,000 states" % (plain_filter + asked_filter))
+          "%.3f s (CPU %.3f s) after 5,000 states and the children"
+          % (plain_filter + asked_filter))
+
+    # Row moves, each waited for by its focus event: plain, and answered as Orca asks (the
+    # focused cell's name, states and place, its column's title, the row's cells in view).
+    def moves(ask):
+        focus_grid(client, grid)
+        table.addRowSelection(100)
+        client.wait_for(lambda: current_row(grid) == 100, "row 100")
+        client.settle()
+        cpu = client.cpu_seconds()
+        start = time.monotonic()
+        for row in range(101, 131):
+            client.keys("Down")
+            event = client.wait_for(
+                lambda: next((e for e in reversed(client.focus_events()) if e["row"] == row),
+                             None), "the focus on row %d" % row)
+            if ask:
+                cell = event["source"]
+                cell.name
+                cell.getState()
+                cell_position(cell)
+                table.getColumnDescription(event["column"])
+                area = grid.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                for c in range(table.nColumns):
+                    other = table.getAccessibleAt(row, c)
+                    box = other.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                    if box.x < area.x + area.width and box.x + box.width > area.x:
+                        other.name
+                        other.getState()
+        return (time.monotonic() - start) / 30, (client.cpu_seconds() - cpu) / 30
+
+    plain_move = moves(False)
+    asked_move = moves(True)
+    print("row move by Down, per row: %.1f ms (program CPU %.1f ms) with the focus event only, "
+          "%.1f ms (CPU %.1f ms) answered as Orca asks"
+          % tuple(x * 1000 for x in plain_move + asked_move))
 
 
 if __name__ == "__main__":
