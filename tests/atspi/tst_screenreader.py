@@ -470,7 +470,9 @@ def step_names(client, problems):
     close_dialog(client, finder, "the find dialog", ("Закрыть", "Отмена", "Cancel"))
 
     # The report preview, from the print button's menu.
-    button = find(list_window, by(pyatspi.ROLE_PUSH_BUTTON, "Печать"))
+    # (A push button with a menu: Qt 6.8 says so by its role.)
+    button = find(list_window, lambda a: a.name == "Печать" and a.getRole() in (
+        pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_PUSH_BUTTON_MENU))
     # Opened from the keyboard, as its user opens it, the menu says so: its first item takes the
     # focus. (A popup menu is no child of its button: the focus is how a client learns of it.)
     personal = find(list_window, by(pyatspi.ROLE_RADIO_BUTTON, "Персональные данные"))
