@@ -716,7 +716,7 @@ DataGridCellAccessible *DataGridAccessible::cellFor(int row, int gridColumn) con
     auto *cell = new DataGridCellAccessible(this, record, gridColumn, row);
     m_cells.insert(key, {cell, QAccessible::registerAccessibleInterface(cell)});
     touch(cell);
-    if (m_cells.size() > 2 * RecentCells)
+    if (m_cells.size() > RecentCells + DropBatch)
         trimCells();
     return cell;
 }

@@ -18,8 +18,10 @@ class DataGridTitleAccessible;
 // A cell is named by its record (the table's bookmark) and its grid column, never by a model
 // index, so a row change costs nothing per cell a screen reader has asked for, and a cell stays
 // the same object while its record is listed, wherever filtering and deleting move its row. Cell
-// objects are made when asked for and dropped again: besides the current cell and the column
-// titles, at most about 2 × RecentCells live at once, whatever a client asks. A cell that goes
+// objects are made when asked for and dropped again: besides the column titles, at most
+// MostCells live at once, whatever a client asks (the current cell and the most recently asked).
+// The least recently asked go a few at a time, so that a client hears of them in a trickle, not
+// a flood. A cell that goes
 // (its record left the list, its column was hidden, or it was the least recently asked) is
 // announced as destroyed first, and its id is never handed to another object.
 //
@@ -35,7 +37,11 @@ public:
     // Makes Qt ask us for the interface of every DataGrid (once per program).
     static void installFactory();
 
-    static constexpr int RecentCells = 512;
+    // Cells kept besides the current one; once DropBatch more have been made, the least recently
+    // asked go down to RecentCells again.
+    static constexpr int RecentCells = 1024;
+    static constexpr int DropBatch = 32;
+    static constexpr int MostCells = RecentCells + DropBatch + 1;
 
     // How many cell objects (titles apart) live now.
     int liveCellCount() const { return static_cast<int>(m_cells.size()); }

@@ -659,7 +659,7 @@ void TestAccessibility::cellObjectsStayBounded()
         }
         row = (row + 1) % table->rowCount();
     }
-    QVERIFY2(f.own()->liveCellCount() <= 2 * DataGridAccessible::RecentCells + 1,
+    QVERIFY2(f.own()->liveCellCount() <= DataGridAccessible::MostCells,
              qPrintable(QString::number(f.own()->liveCellCount())));
     // The focused cell outlived the reading; the first cell read did not.
     QCOMPARE(QAccessible::accessibleInterface(focusedId), grid->focusChild());
@@ -736,7 +736,7 @@ void TestAccessibility::randomRequestsAndChangesKeepTheTableSound()
         }
         while (held.size() > 64)
             held.removeFirst();
-        QVERIFY(f.own()->liveCellCount() <= 2 * DataGridAccessible::RecentCells + 1);
+        QVERIFY(f.own()->liveCellCount() <= DataGridAccessible::MostCells);
         for (const QAccessible::Id id : std::as_const(held)) {
             QAccessibleInterface *iface = QAccessible::accessibleInterface(id);
             if (!iface)
