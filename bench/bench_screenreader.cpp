@@ -3,8 +3,9 @@
 // the grid's cells in one of three ways (their names, their states, or by listing the table's
 // children a screenful at a time), over all 26 columns shown or over the personal set's 8. Each
 // must cost what it costs without a reader: every case reports the median of its timed part and
-// its ratio to the median of the same work without a reader ("x_plain"), and fails when the ratio
-// is over its bound (2 for deleting and filtering, 3 for a row move answered as a reader asks).
+// its ratio to the median of the same work without a reader ("x_plain"), timed in turn with it
+// in rounds, and fails when the ratio is over its bound (2 for deleting and filtering, 3 for a
+// row move answered as a reader asks).
 // A review of the whole window, as a screen reader's flat review walks it, is timed at the demo
 // size and at a million cards.
 #include "carddata/CardTable.h"
@@ -24,8 +25,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,39 +182,40 @@ private:
     std::unique_ptr<TfrmMain> m_main;
 };
 
-// The medians without a reader, measured once per run: by the plain cases, or on first need.
-double plainMedian(const std::string &key, const std::function<std::vector<double>()> &measure)
+// Reports the reader's median and its ratio to the plain median; over the bound fails the case.
+// Both are timed in turn, a round of each, so that what else the machine does weighs on both.
+void report(benchmark::State &state, const std::vector<double> &plain,
+            const std::vector<double> &reader, double bound)
 {
-    static std::map<std::string, double> medians;
-    auto found = medians.find(key);
-    if (found == medians.end())
-        found = medians.emplace(key, median(measure())).first;
-    return found->second;
-}
-
-void recordPlain(const std::string &key, const std::vector<double> &times)
-{
-    plainMedian(key, [&] { return times; });
-}
-
-// Reports the case's median and its ratio to the plain one; over the bound fails the case.
-void report(benchmark::State &state, const std::vector<double> &times, double plain, double bound)
-{
-    const double mine = median(times);
+    const double mine = median(reader);
+    const double without = median(plain);
+    state.SetIterationTime(mine / 1e6);
     state.counters["median_us"] = mine;
-    state.counters["plain_us"] = plain;
-    state.counters["x_plain"] = plain > 0 ? mine / plain : 0;
-    if (plain > 0 && mine > bound * plain) {
+    state.counters["plain_us"] = without;
+    state.counters["x_plain"] = without > 0 ? mine / without : 0;
+    if (without > 0 && mine > bound * without) {
         state.SkipWithError(("median " + std::to_string(mine) + " us is over "
-                             + std::to_string(bound) + " x the plain " + std::to_string(plain))
+                             + std::to_string(bound) + " x the plain " + std::to_string(without))
                                 .c_str());
+    }
+}
+
+// Rounds of plain work and of the same work with a reader, in turn, each in a window of its own.
+template<typename PlainRound, typename ReaderRound>
+void inTurn(int rounds, std::vector<double> &plain, std::vector<double> &reader,
+            PlainRound plainRound, ReaderRound readerRound)
+{
+    for (int round = 0; round < rounds; ++round) {
+        plainRound(plain);
+        readerRound(reader);
     }
 }
 
 // Deleting the first listed card (every cell a reader holds below it moves up a row) and
 // handling what follows (the grid's layout and repaint). Before each delete, untimed, a reader
 // reads the row the cursor lands on.
-constexpr int DeleteIterations = 300;
+constexpr int DeleteRounds = 5;
+constexpr int DeletesPerRound = 60;
 
 double deleteOnce(ListWindow &window, Way way)
 {
@@ -237,15 +237,6 @@ double deleteOnce(ListWindow &window, Way way)
     return microseconds(Clock::now() - start);
 }
 
-std::vector<double> plainDeletes(int columns, int iterations)
-{
-    ListWindow window(false, columns);
-    std::vector<double> times;
-    for (int i = 0; i < iterations; ++i)
-        times.push_back(deleteOnce(window, Way::Names));
-    return times;
-}
-
 void BM_DeletePlain(benchmark::State &state)
 {
     const int columns = int(state.range(0));
@@ -255,27 +246,35 @@ void BM_DeletePlain(benchmark::State &state)
         times.push_back(deleteOnce(window, Way::Names));
         state.SetIterationTime(times.back() / 1e6);
     }
-    recordPlain("delete/" + std::to_string(columns), times);
     state.counters["median_us"] = median(times);
 }
 
 void deleteWithScreenReader(benchmark::State &state, Way way, int columns, int cells)
 {
-    const double plain = plainMedian("delete/" + std::to_string(columns),
-                                     [&] { return plainDeletes(columns, DeleteIterations); });
-    ListWindow window(true, columns);
-    state.counters["cells_asked"] = window.ask(way, cells);
-    std::vector<double> times;
+    std::vector<double> plain;
+    std::vector<double> reader;
     for (auto _ : state) {
-        times.push_back(deleteOnce(window, way));
-        state.SetIterationTime(times.back() / 1e6);
+        inTurn(
+            DeleteRounds, plain, reader,
+            [&](std::vector<double> &times) {
+                ListWindow window(false, columns);
+                for (int i = 0; i < DeletesPerRound; ++i)
+                    times.push_back(deleteOnce(window, way));
+            },
+            [&](std::vector<double> &times) {
+                ListWindow window(true, columns);
+                state.counters["cells_asked"] = window.ask(way, cells);
+                for (int i = 0; i < DeletesPerRound; ++i)
+                    times.push_back(deleteOnce(window, way));
+            });
+        report(state, plain, reader, 2);
     }
-    report(state, times, plain, 2);
 }
 
 // A filtering pass through the window: the filter, the grid's rebuild and its repaint. A reader
 // asks its cells again before each pass (untimed).
-constexpr int FilterIterations = 30;
+constexpr int FilterRounds = 6;
+constexpr int FiltersPerRound = 6;
 
 double filterOnce(ListWindow &window, bool narrow)
 {
@@ -284,15 +283,6 @@ double filterOnce(ListWindow &window, bool narrow)
     window.list()->TimerFindTimer();
     window.grid()->viewport()->repaint();
     return microseconds(Clock::now() - start);
-}
-
-std::vector<double> plainFilters(int columns, int iterations)
-{
-    ListWindow window(false, columns);
-    std::vector<double> times;
-    for (int i = 0; i < iterations; ++i)
-        times.push_back(filterOnce(window, i % 2 == 0));
-    return times;
 }
 
 void BM_FilterWindowPlain(benchmark::State &state)
@@ -306,28 +296,37 @@ void BM_FilterWindowPlain(benchmark::State &state)
         state.SetIterationTime(times.back() / 1e6);
         narrow = !narrow;
     }
-    recordPlain("filter/" + std::to_string(columns), times);
     state.counters["median_us"] = median(times);
 }
 
 void filterWithScreenReader(benchmark::State &state, Way way, int columns, int cells)
 {
-    const double plain = plainMedian("filter/" + std::to_string(columns),
-                                     [&] { return plainFilters(columns, FilterIterations); });
-    ListWindow window(true, columns);
-    std::vector<double> times;
-    bool narrow = true;
+    std::vector<double> plain;
+    std::vector<double> reader;
     for (auto _ : state) {
-        state.counters["cells_asked"] = window.ask(way, cells);
-        times.push_back(filterOnce(window, narrow));
-        state.SetIterationTime(times.back() / 1e6);
-        narrow = !narrow;
+        inTurn(
+            FilterRounds, plain, reader,
+            [&](std::vector<double> &times) {
+                ListWindow window(false, columns);
+                for (int i = 0; i < FiltersPerRound; ++i)
+                    times.push_back(filterOnce(window, i % 2 == 0));
+            },
+            [&](std::vector<double> &times) {
+                ListWindow window(true, columns);
+                for (int i = 0; i < FiltersPerRound; ++i) {
+                    state.counters["cells_asked"] = window.ask(way, cells);
+                    times.push_back(filterOnce(window, i % 2 == 0));
+                }
+            });
+        report(state, plain, reader, 2);
     }
-    report(state, times, plain, 2);
 }
 
 // A row move by the Down key with the grid focused, and the repaint; with a reader, also what it
 // asks about the cell the focus event names.
+constexpr int MoveRounds = 5;
+constexpr int MovesPerRound = 200;
+
 double moveOnce(ListWindow &window, AccessibleEventLog *log)
 {
     if (window.table()->currentRow() >= window.table()->rowCount() - 1)
@@ -345,17 +344,6 @@ double moveOnce(ListWindow &window, AccessibleEventLog *log)
     return microseconds(Clock::now() - start);
 }
 
-constexpr int MoveIterations = 1000;
-
-std::vector<double> plainMoves(int columns, int iterations)
-{
-    ListWindow window(false, columns);
-    std::vector<double> times;
-    for (int i = 0; i < iterations; ++i)
-        times.push_back(moveOnce(window, nullptr));
-    return times;
-}
-
 void BM_RowMovePlain(benchmark::State &state)
 {
     const int columns = int(state.range(0));
@@ -365,33 +353,37 @@ void BM_RowMovePlain(benchmark::State &state)
         times.push_back(moveOnce(window, nullptr));
         state.SetIterationTime(times.back() / 1e6);
     }
-    recordPlain("move/" + std::to_string(columns), times);
     state.counters["median_us"] = median(times);
 }
 
 void BM_RowMoveWithScreenReader(benchmark::State &state)
 {
     const int columns = int(state.range(0));
-    const double plain = plainMedian("move/" + std::to_string(columns),
-                                     [&] { return plainMoves(columns, MoveIterations); });
-    ListWindow window(true, columns);
-    AccessibleEventLog log;
-    if (!window.grid()->hasFocus()) {
-        state.SkipWithError("the grid has no focus");
-        return;
-    }
-    std::vector<double> times;
-    int focusEvents = 0;
+    std::vector<double> plain;
+    std::vector<double> reader;
+    bool told = true;
     for (auto _ : state) {
-        times.push_back(moveOnce(window, &log));
-        focusEvents += log.lastFocus().id ? 1 : 0;
-        state.SetIterationTime(times.back() / 1e6);
+        inTurn(
+            MoveRounds, plain, reader,
+            [&](std::vector<double> &times) {
+                ListWindow window(false, columns);
+                for (int i = 0; i < MovesPerRound; ++i)
+                    times.push_back(moveOnce(window, nullptr));
+            },
+            [&](std::vector<double> &times) {
+                ListWindow window(true, columns);
+                AccessibleEventLog log;
+                for (int i = 0; i < MovesPerRound; ++i) {
+                    times.push_back(moveOnce(window, &log));
+                    told = told && log.lastFocus().id;
+                }
+            });
+        if (!told) {
+            state.SkipWithError("a row move told no focused cell");
+            return;
+        }
+        report(state, plain, reader, 3);
     }
-    if (focusEvents != int(times.size())) {
-        state.SkipWithError("a row move told no focused cell");
-        return;
-    }
-    report(state, times, plain, 3);
 }
 
 // A flat review of the whole window, as Orca builds it: every object on screen, its states, role,
@@ -431,19 +423,19 @@ void BM_FlatReviewWithScreenReader(benchmark::State &state)
 BENCHMARK(BM_DeletePlain)
     ->Arg(26)
     ->Arg(8)
-    ->Iterations(DeleteIterations)
+    ->Iterations(DeleteRounds *DeletesPerRound)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FilterWindowPlain)
     ->Arg(26)
     ->Arg(8)
-    ->Iterations(FilterIterations)
+    ->Iterations(FilterRounds *FiltersPerRound)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowMovePlain)
     ->Arg(26)
     ->Arg(8)
-    ->Iterations(MoveIterations)
+    ->Iterations(MoveRounds *MovesPerRound)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 namespace {
@@ -459,14 +451,14 @@ const bool registered = [] {
                                              [=](benchmark::State &state) {
                                                  deleteWithScreenReader(state, way, columns, cells);
                                              })
-                    ->Iterations(DeleteIterations)
+                    ->Iterations(1)
                     ->UseManualTime()
                     ->Unit(benchmark::kMicrosecond);
                 benchmark::RegisterBenchmark(("BM_FilterWindowWithScreenReader" + args).c_str(),
                                              [=](benchmark::State &state) {
                                                  filterWithScreenReader(state, way, columns, cells);
                                              })
-                    ->Iterations(FilterIterations)
+                    ->Iterations(1)
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond);
             }
@@ -480,7 +472,7 @@ const bool registered = [] {
 BENCHMARK(BM_RowMoveWithScreenReader)
     ->Arg(26)
     ->Arg(8)
-    ->Iterations(MoveIterations)
+    ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FlatReviewWithScreenReader)
