@@ -4,6 +4,7 @@
 #include "controls/DataGrid.h"
 #include "controls/DataGridModel.h"
 #include "controls/MultiTitleHeader.h"
+#include "controls/ScreenReaderSupport.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
@@ -219,6 +220,44 @@ private:
 };
 
 namespace {
+
+// A cell of no row: what a screen reader's out-of-range request meets through Qt's AT-SPI bridge
+// (see DataGridAccessible::cellAt). It says it is no cell: no place, no extent, not selected.
+class NoCellAccessible final : public QAccessibleInterface, public QAccessibleTableCellInterface
+{
+public:
+    bool isValid() const override { return false; }
+    QObject *object() const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override { return nullptr; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text) const override { return {}; }
+    void setText(QAccessible::Text, const QString &) override { }
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::NoRole; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State st;
+        st.invalid = true;
+        return st;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::TableCellInterface
+            ? static_cast<QAccessibleTableCellInterface *>(this)
+            : nullptr;
+    }
+    bool isSelected() const override { return false; }
+    QList<QAccessibleInterface *> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return -1; }
+    int rowIndex() const override { return -1; }
+    int columnExtent() const override { return 0; }
+    int rowExtent() const override { return 0; }
+    QAccessibleInterface *table() const override { return nullptr; }
+};
 
 // Holds an id and nothing else; see DataGridAccessible::advanceIds().
 class IdMarker final : public QAccessibleInterface
@@ -617,8 +656,14 @@ int DataGridAccessible::rowCount() const
 
 QAccessibleInterface *DataGridAccessible::cellAt(int row, int column) const
 {
-    if (!isValid() || row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
-        return nullptr;
+    if (!isValid() || row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) {
+        // Qt's AT-SPI bridge (6.4 and 6.8) uses the cell of some requests (IsSelected,
+        // GetRowExtentAt, GetRowHeader, ...) without looking whether there is one: a screen
+        // reader asking about a row that a delete has just taken away would crash the program.
+        // To the bridge, a cell out of range is a cell of nothing.
+        static NoCellAccessible noCell;
+        return answeringScreenReader() ? &noCell : nullptr;
+    }
     return cellFor(row, shownColumns()[static_cast<size_t>(column)]);
 }
 

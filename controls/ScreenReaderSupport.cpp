@@ -44,6 +44,9 @@ void tellFocus(QWidget *widget)
     QAccessible::updateAccessibility(&event);
 }
 
+// How deep the program is in answering requests of Qt's AT-SPI bridge.
+int bridgeRequests = 0;
+
 class FocusForScreenReaders final : public QObject
 {
 public:
@@ -53,6 +56,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
+        case QEvent::MetaCall:
+            // Qt's bridge gets each request of a screen reader as a call queued to its adaptor;
+            // the request is answered while that call is delivered.
+            if (watched->inherits("AtSpiAdaptor")) {
+                ++bridgeRequests;
+                watched->event(event);
+                --bridgeRequests;
+                return true;
+            }
+            break;
         case QEvent::KeyPress:
             m_keyboard = true;
             break;
@@ -142,4 +155,9 @@ void installScreenReaderSupport()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+bool answeringScreenReader()
+{
+    return bridgeRequests > 0;
 }

@@ -11,5 +11,9 @@
 //  - a menu opened from the keyboard starts on its first item, whose focus is what tells a
 //    screen reader that a menu opened (the menu bar's menus already do so);
 //  - when the focus passes through a child window on its way to one of its controls (Tab from
-//    the last control to the first), the control is told last, not the window.
+//    the last control to the first), the control is told last, not the window;
+//  - it notes when a request of Qt's AT-SPI bridge is being answered (answeringScreenReader()).
 void installScreenReaderSupport();
+
+// True while the program answers a screen reader's request through Qt's AT-SPI bridge.
+bool answeringScreenReader();

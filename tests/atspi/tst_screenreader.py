@@ -310,6 +310,7 @@ def main():
         step_filter_sends_no_grid_focus(client)
         step_fast_walk(client)
         step_costs(client)
+        step_odd_requests(client)
     except Failure as failure:
         problems.append(str(failure))
     finally:
@@ -690,6 +691,37 @@ def step_costs(client):
     print("row move by Down, per row: %.1f ms (program CPU %.1f ms) with the focus event only, "
           "%.1f ms (CPU %.1f ms) answered as Orca asks"
           % tuple(x * 1000 for x in plain_move + asked_move))
+
+
+def step_odd_requests(client):
+    """Requests out of range, as a stale or careless client makes them: each answers with
+    nothing or with an error, and the program answers on."""
+    grid = grid_of(client)
+    table = grid.queryTable()
+    rows, columns = table.nRows, table.nColumns
+    requests = [
+        ("a cell above the first row", lambda: table.getAccessibleAt(-1, 0)),
+        ("a cell past the last row", lambda: table.getAccessibleAt(rows, 0)),
+        ("a cell past the last column", lambda: table.getAccessibleAt(0, columns)),
+        ("a child past the last", lambda: grid.getChildAtIndex(10 ** 6)),
+        ("a column's title past the last", lambda: table.getColumnDescription(columns)),
+        ("a row at an index past the children", lambda: table.getRowAtIndex(10 ** 6)),
+        ("selected, a row above the first", lambda: table.isSelected(-1, 0)),
+        ("extent, a row past the last", lambda: table.getRowExtentAt(rows, 0)),
+        ("extent, a column left of the first", lambda: table.getColumnExtentAt(0, -1)),
+        ("the header of a row past the last", lambda: table.getRowHeader(rows + 5)),
+        ("the place of an index past all", lambda: table.getRowColumnExtentsAtIndex(10 ** 7)),
+    ]
+    for what, request in requests:
+        try:
+            answer = request()
+        except Exception as error:  # an error is an answer too
+            answer = "error: %s" % str(error).split(":")[0]
+        check(client.process.poll() is None, "the program died on: %s" % what)
+        check(not (isinstance(answer, pyatspi.Accessible) and answer.name),
+              "%s answered %s" % (what, describe(answer)))
+    check(table.nRows == rows, "the program stopped answering")
+    print("%d requests out of range answered nothing; the program answers on" % len(requests))
 
 
 if __name__ == "__main__":
