@@ -80,7 +80,7 @@ TfrmMain::TfrmMain(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Кельвора"));
-    // Before any control is made: the roles, texts and focus a screen reader hears.
+    // Before a screen reader first asks about the window: the roles, texts and focus it hears.
     installScreenReaderSupport();
     setWindowIcon(Skin::icon(u"kelvora"));
     // The restored size: client area 672 x 443 at the top left of the screen.
