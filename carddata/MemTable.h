@@ -159,6 +159,11 @@ public:
     // A bookmark names one record for as long as it exists, whatever filtering and sorting do to
     // its row number: the current record's, or -1 when no row is current.
     qint64 bookmark() const;
+    // The bookmark of a shown row, without moving the cursor; -1 for a row that is not shown.
+    qint64 bookmarkAt(int row) const
+    {
+        return row >= 0 && row < rowCount() ? qint64(m_visible[static_cast<size_t>(row)]) : -1;
+    }
     // Makes the bookmarked record current; false, and the cursor stays, when it is not shown.
     bool gotoBookmark(qint64 bookmark);
     void first();

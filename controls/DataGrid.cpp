@@ -3,6 +3,7 @@
 #include "carddata/DataSource.h"
 #include "carddata/MemTable.h"
 #include "controls/AccessibleNames.h"
+#include "controls/DataGridAccessible.h"
 #include "controls/DataGridModel.h"
 #include "controls/GridFindDialog.h"
 #include "controls/GridItemDelegate.h"
@@ -39,7 +40,10 @@ constexpr int UnboundColumnWidth = 64;
 
 DataGrid::DataGrid(QWidget *parent)
     : QTableView(parent)
-    , m_model(new DataGridModel(this))
+    // A screen reader reads the grid through its own accessible table, not Qt's, which keeps a
+    // persistent model index for every cell it was ever asked for. Qt keeps the first interface
+    // made for the grid, and setting the grid up here already asks for one.
+    , m_model((DataGridAccessible::installFactory(), new DataGridModel(this)))
     , m_titleHeader(new MultiTitleHeader(this))
     , m_indicator(new IndicatorHeader(this))
     , m_delegate(new GridItemDelegate(this))
@@ -73,14 +77,6 @@ DataGrid::DataGrid(QWidget *parent)
     applyRowHeight();
 
     connect(m_titleHeader, &QHeaderView::sectionClicked, this, &DataGrid::titleBtnClick);
-    // Accessibility keeps an object for every cell a screen reader has read, each holding a
-    // persistent index into the model, until the model resets. Every inserted or removed row
-    // then moves all of them, so after a day of reading one delete stalls. The grid lets go of
-    // them before its rows change and whenever many have been read.
-    connect(m_model, &DataGridModel::rowsAboutToChange, this, &DataGrid::releaseAccessibleCells);
-    m_model->setOnAccessibleReadsPiledUp([this] {
-        QMetaObject::invokeMethod(this, &DataGrid::releaseAccessibleCells, Qt::QueuedConnection);
-    });
     // After a rebuild the table names its current row itself; until then there is none.
     connect(m_model, &QAbstractItemModel::modelReset, this,
             [this] { followTableRow(table() ? table()->currentRow() : -1); });
@@ -96,23 +92,22 @@ DataGrid::DataGrid(QWidget *parent)
             });
 }
 
-DataGrid::~DataGrid() = default;
-
-void DataGrid::releaseAccessibleCells()
+DataGrid::~DataGrid()
 {
-    // Without assistive technology (isActive() false), nothing was read and nothing is cached.
-    const bool read = m_model->accessibleReads() > 0;
-    m_model->clearAccessibleReads();
-    if (!read && !QAccessible::isActive())
+    // The cells a screen reader holds go while the grid can still say whose cells they were.
+    if (m_accessible)
+        m_accessible->detach();
+}
+
+void DataGrid::announceCurrentCell(bool always)
+{
+    if (!QAccessible::isActive() || !hasFocus())
         return;
-    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(this);
-    QAccessibleTableInterface *cells = grid ? grid->tableInterface() : nullptr;
-    if (!cells)
-        return;
-    // Told to the grid's own interface only: the model is unchanged, and a screen reader asks
-    // for a cell anew when it next needs one.
-    QAccessibleTableModelChangeEvent drop(this, QAccessibleTableModelChangeEvent::ModelReset);
-    cells->modelChange(&drop);
+    // Made on demand: the focus event for the grid itself makes it anyway.
+    if (!m_accessible)
+        QAccessible::queryAccessibleInterface(this);
+    if (m_accessible)
+        m_accessible->announceCurrentCell(always);
 }
 
 void DataGrid::setDataSource(DataSource *source)
@@ -151,6 +146,8 @@ void DataGrid::setColumns(const QList<DataGridColumn> &columns)
     applyWidths();
     m_titleHeader->titlesChanged();
     followTableRow(table() ? table()->currentRow() : -1);
+    if (m_accessible)
+        m_accessible->columnsChanged();
 }
 
 void DataGrid::setColumnVisible(int column, bool visible)
@@ -170,6 +167,8 @@ void DataGrid::setColumnVisible(int column, bool visible)
         if (shown >= 0)
             setCurrentIndex(m_model->index(current.row(), shown));
     }
+    if (m_accessible)
+        m_accessible->columnsChanged();
 }
 
 bool DataGrid::isColumnVisible(int column) const
@@ -250,14 +249,26 @@ void DataGrid::followTableRow(int row)
 
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    QTableView::currentChanged(current, previous);
+    // Past QTableView's own: it tells assistive technology of a focused cell, by a child number
+    // of Qt's table, whether or not the grid has the focus.
+    QAbstractItemView::currentChanged(current, previous);
     m_indicator->setIndicatorRow(current.isValid() ? current.row() : -1);
+    // While rows change, the cell the focus ends on is told once they have (DataGridAccessible).
+    if (!m_model->isChangingRows())
+        announceCurrentCell(false);
     // While the table inserts, removes or rebuilds rows, the view moves its cursor by itself;
     // the table says where its current row ends up afterwards.
     if (m_followingTable || m_model->isChangingRows() || !table() || !current.isValid())
         return;
     if (current.row() != table()->currentRow())
         table()->setCurrentRow(current.row());
+}
+
+void DataGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    // Past QTableView's own, which names the selected cell by a child number of Qt's table; the
+    // selection is always the current row, which the focus event names.
+    QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 QItemSelectionModel::SelectionFlags DataGrid::selectionCommand(const QModelIndex &index,
@@ -558,12 +569,19 @@ void DataGrid::focusInEvent(QFocusEvent *event)
 {
     QTableView::focusInEvent(event);
     viewport()->update(); // the focus frame
+    // Qt tells of the grid itself getting the focus after this returns; the current cell is
+    // told after that, so that a screen reader lands on the card, not on the bare table.
+    if (QAccessible::isActive())
+        QMetaObject::invokeMethod(
+            this, [this] { announceCurrentCell(true); }, Qt::QueuedConnection);
 }
 
 void DataGrid::focusOutEvent(QFocusEvent *event)
 {
     QTableView::focusOutEvent(event);
     viewport()->update();
+    if (m_accessible)
+        m_accessible->focusLost();
 }
 
 void DataGrid::contextMenuEvent(QContextMenuEvent *event)

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTableView>
 
+class DataGridAccessible;
 class DataGridModel;
 class DataSource;
 class GridFindDialog;
@@ -103,11 +104,17 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected,
+                          const QItemSelection &deselected) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event) const override;
 
 private:
-    void releaseAccessibleCells();
+    // Assistive technology: the grid's own accessible table (DataGridAccessible) while it exists.
+    friend class DataGridAccessible;
+    // Tells a screen reader which cell has the focus, if the grid has it: when the cell changed,
+    // or always.
+    void announceCurrentCell(bool always);
     void showFindDialog();
     // Makes the row current (none given: the current row stays) and opens it.
     void openRow(int row);
@@ -141,4 +148,5 @@ private:
     bool m_applyingWidths = false;
     bool m_followingTable = false;
     bool m_confirmingDelete = false;
+    DataGridAccessible *m_accessible = nullptr;
 };

@@ -32,7 +32,6 @@ void DataGridModel::setTable(MemTable *table)
             connect(table, &MemTable::rowsAboutToBeReset, this,
                     [this] {
                         m_changingRows = true;
-                        Q_EMIT rowsAboutToChange();
                         beginResetModel();
                     }),
             connect(table, &MemTable::rowsReset, this,
@@ -43,7 +42,6 @@ void DataGridModel::setTable(MemTable *table)
             connect(table, &MemTable::rowAboutToBeInserted, this,
                     [this](int row) {
                         m_changingRows = true;
-                        Q_EMIT rowsAboutToChange();
                         beginInsertRows(QModelIndex(), row, row);
                     }),
             connect(table, &MemTable::rowInserted, this,
@@ -54,7 +52,6 @@ void DataGridModel::setTable(MemTable *table)
             connect(table, &MemTable::rowAboutToBeRemoved, this,
                     [this](int row) {
                         m_changingRows = true;
-                        Q_EMIT rowsAboutToChange();
                         beginRemoveRows(QModelIndex(), row, row);
                     }),
             connect(table, &MemTable::rowRemoved, this,
@@ -140,11 +137,6 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
     const Column &column = m_columns[index.column()];
     switch (role) {
     case Qt::DisplayRole:
-        return cellText(index.row(), index.column());
-    case Qt::AccessibleTextRole:
-        // Only assistive technology asks for this role.
-        if (++m_accessibleReads == AccessibleReadsBound && m_onAccessibleReadsPiledUp)
-            m_onAccessibleReadsPiledUp();
         return cellText(index.row(), index.column());
     case Qt::TextAlignmentRole: {
         Qt::Alignment horizontal = Qt::AlignLeft;

@@ -7,8 +7,6 @@
 #include <QList>
 #include <QPointer>
 
-#include <functional>
-
 // A column title as a screen reader says it: the levels joined by commas.
 QString spokenTitle(const QString &title);
 
@@ -34,27 +32,12 @@ public:
     // moves then on its own, and that move must not reach the table.
     bool isChangingRows() const { return m_changingRows; }
 
-    // Cells that assistive technology has read (their accessible text) since the count was last
-    // cleared. The grid keeps accessibility's cache of cell objects short by this count.
-    int accessibleReads() const { return m_accessibleReads; }
-    void clearAccessibleReads() { m_accessibleReads = 0; }
-    static constexpr int AccessibleReadsBound = 1024;
-    // Called (from a const read) once the count reaches AccessibleReadsBound.
-    void setOnAccessibleReadsPiledUp(std::function<void()> handler)
-    {
-        m_onAccessibleReadsPiledUp = std::move(handler);
-    }
-
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
-
-Q_SIGNALS:
-    // Before rows are inserted, removed or reset, while no index has moved yet.
-    void rowsAboutToChange();
 
 private:
     struct Column
@@ -70,6 +53,4 @@ private:
     QList<Column> m_columns;
     QList<QMetaObject::Connection> m_tableConnections;
     bool m_changingRows = false;
-    mutable int m_accessibleReads = 0;
-    std::function<void()> m_onAccessibleReadsPiledUp;
 };

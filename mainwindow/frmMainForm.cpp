@@ -6,6 +6,7 @@
 #include "carddata/MemTable.h"
 #include "cardlist/UFormCardList.h"
 #include "controls/AccessibleNames.h"
+#include "controls/ScreenReaderSupport.h"
 #include "controls/Skin.h"
 #include "mainwindow/DesktopSession.h"
 #include "mainwindow/MdiChild.h"
@@ -82,6 +83,8 @@ TfrmMain::TfrmMain(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Кельвора"));
+    // Before a screen reader first asks about the window: the roles, texts and focus it hears.
+    installScreenReaderSupport();
     setWindowIcon(Skin::icon(u"kelvora"));
     // The restored size: client area 672 x 443 at the top left of the screen.
     resize(672, 443);
@@ -100,6 +103,8 @@ TfrmMain::TfrmMain(QWidget *parent)
     nameScrollBars(MdiArea);
     layout->addWidget(MdiArea, 1);
     pnlWindows->setObjectName(QStringLiteral("pnlWindows"));
+    // What a screen reader calls the strip, also while no window is open and it has no tab.
+    pnlWindows->setAccessibleName(QStringLiteral("Открытые окна"));
     pnlWindows->setImages(ImageList1);
     pnlWindows->setShowCloseBtns(true);
     pnlWindows->setDrawBase(false);

@@ -13,7 +13,6 @@
 #include "tests/ModalAnswer.h"
 
 #include <QAbstractItemModelTester>
-#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -27,7 +26,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -257,7 +255,6 @@ private Q_SLOTS:
     void titlesShowWholeOrInAToolTip();
     void contextMenuSortsOpensAndDeletes();
     void showsWhenItHasTheFocus();
-    void screenReaderCellsDoNotPileUp();
     void paintsColumnLinesBelowRowsAndIndicator();
     void toolTipOnlyForCutOffText_data();
     void toolTipOnlyForCutOffText();
@@ -1177,48 +1174,6 @@ void TestDataGrid::showsWhenItHasTheFocus()
     f.grid.setFocus();
     QTRY_VERIFY(f.grid.hasFocus());
     QTRY_COMPARE(edgePixel(), highlight);
-}
-
-void TestDataGrid::screenReaderCellsDoNotPileUp()
-{
-    // Every cell object accessibility keeps holds a persistent index that each row change must
-    // move. The grid lets go of them before its rows change and once many have been read.
-    QAccessible::setActive(true);
-    const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
-    GridFixture f;
-    f.grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
-    QAccessibleTableInterface *cells
-        = QAccessible::queryAccessibleInterface(&f.grid)->tableInterface();
-    QVERIFY(cells);
-    const auto readRow = [&](int row) {
-        QList<QAccessible::Id> ids;
-        for (int column = 0; column < ColumnCount; ++column) {
-            QAccessibleInterface *cell = cells->cellAt(row, column);
-            cell->text(QAccessible::Name);
-            ids << QAccessible::uniqueId(cell);
-        }
-        return ids;
-    };
-    const auto anyAlive = [](const QList<QAccessible::Id> &ids) {
-        return std::any_of(ids.begin(), ids.end(),
-                           [](QAccessible::Id id) { return QAccessible::accessibleInterface(id); });
-    };
-
-    // A delete lets go of what was read; the cells read afterwards say the rows as they are now.
-    QList<QAccessible::Id> read = readRow(2) + readRow(3);
-    f.table.setCurrentRow(1);
-    f.table.deleteCurrent();
-    QVERIFY(!anyAlive(read));
-    QCOMPARE(cells->cellAt(1, ColT)->text(QAccessible::Name).left(5), u"Гамма"_s);
-
-    // Reading on and on without any change lets go too, once the reads come back to the loop.
-    read = readRow(0);
-    for (int i = 0; i < DataGridModel::AccessibleReadsBound; ++i)
-        cells->cellAt(i % 3, ColT)->text(QAccessible::Name);
-    QTRY_VERIFY(!anyAlive(read));
-    // The count of reads starts again.
-    QCOMPARE(f.grid.gridModel()->accessibleReads(), 0);
 }
 
 void TestDataGrid::paintsColumnLinesBelowRowsAndIndicator()
