@@ -52,8 +52,12 @@ public:
     {
         if (!isValid() || m_table->shownIndex(m_gridColumn) < 0)
             return {};
-        const QHeaderView *header = m_table->grid()->horizontalHeader();
-        const int x = header->sectionViewportPosition(m_gridColumn);
+        const DataGrid *grid = m_table->grid();
+        const QHeaderView *header = grid->horizontalHeader();
+        int x = header->sectionViewportPosition(m_gridColumn);
+        // Scrolled right, the grid holds its name column's title at the left edge, as its cells.
+        if (m_gridColumn == grid->nameColumn() && grid->fixedColumnWidth() > 0)
+            x += header->offset();
         const QRect r(x, 0, header->sectionSize(m_gridColumn), header->height());
         return r.translated(header->viewport()->mapToGlobal(QPoint(0, 0)));
     }
@@ -476,17 +480,23 @@ DataGridAccessible::View DataGridAccessible::view() const
     if (v.lastRow < 0)
         v.lastRow = rowCount() - 1;
     const std::vector<int> &shown = shownColumns();
-    v.firstColumn = -1;
+    // Scrolled right, the name column stays at the left edge (where visualRect() puts it) and
+    // covers the columns sliding under it.
+    const int held = m_grid->fixedColumnWidth() > 0 ? m_grid->nameColumn() : -1;
+    int heldRight = 0;
+    if (held >= 0) {
+        const QRect at = m_grid->visualRect(m_grid->model()->index(v.firstRow, held));
+        heldRight = std::max(at.right() + 1, 0);
+    }
     for (int i = 0; i < int(shown.size()); ++i) {
         const int column = shown[static_cast<size_t>(i)];
         const int x = m_grid->columnViewportPosition(column);
-        if (x < width && x + m_grid->columnWidth(column) > 0) {
-            if (v.firstColumn < 0)
-                v.firstColumn = i;
-            v.lastColumn = i;
-        }
+        const int left = column == held ? std::max(x, 0) : std::max(x, heldRight);
+        const int right = column == held ? heldRight : x + m_grid->columnWidth(column);
+        if (left < std::min(right, width))
+            v.shown.push_back(i);
     }
-    if (v.firstColumn < 0)
+    if (v.shown.empty())
         return {};
     return v;
 }
@@ -516,8 +526,7 @@ bool DataGridAccessible::currentCellOutsideView(const View &inView) const
     if (!currentCellPosition(&row, &column))
         return false;
     const int index = shownIndex(column);
-    return row < inView.firstRow || row > inView.lastRow || index < inView.firstColumn
-        || index > inView.lastColumn;
+    return row < inView.firstRow || row > inView.lastRow || inView.position(index) < 0;
 }
 
 // The children: the titles of the shown columns, then the cells in view row by row, then the
@@ -543,7 +552,8 @@ QAccessibleInterface *DataGridAccessible::child(int index) const
     const View v = view();
     if (index < v.rows() * v.columns()) {
         const int row = v.firstRow + index / v.columns();
-        const int column = shown[static_cast<size_t>(v.firstColumn + index % v.columns())];
+        const int column
+            = shown[static_cast<size_t>(v.shown[static_cast<size_t>(index % v.columns())])];
         return cellFor(row, column);
     }
     if (index == v.rows() * v.columns() && currentCellOutsideView(v))
@@ -565,9 +575,9 @@ int DataGridAccessible::indexOfChild(const QAccessibleInterface *child) const
         return -1;
     const View v = view();
     const int titles = int(shownColumns().size());
-    if (cell->row() >= v.firstRow && cell->row() <= v.lastRow && column >= v.firstColumn
-        && column <= v.lastColumn) {
-        return titles + (cell->row() - v.firstRow) * v.columns() + column - v.firstColumn;
+    if (const int position = v.position(column);
+        cell->row() >= v.firstRow && cell->row() <= v.lastRow && position >= 0) {
+        return titles + (cell->row() - v.firstRow) * v.columns() + position;
     }
     int currentRow = -1;
     int currentColumn = -1;
@@ -590,18 +600,16 @@ QAccessibleInterface *DataGridAccessible::childAt(int x, int y) const
     const auto nearestColumn = [this, viewport](int atX) {
         const std::vector<int> &shown = shownColumns();
         const int clamped = std::clamp(atX, 0, std::max(viewport->width() - 1, 0));
-        const int column = m_grid->columnAt(clamped);
+        // The grid answers for the name column it holds at its left edge when scrolled right.
+        const QModelIndex hit = m_grid->indexAt(QPoint(clamped, 0));
+        const int column = hit.isValid() ? hit.column() : m_grid->columnAt(clamped);
         if (column >= 0 && shownIndex(column) >= 0)
             return column;
         // Beyond the last column, or left of the first.
         return clamped <= 0 ? shown.front() : shown.back();
     };
-    if (at.y() < 0) {
-        const QHeaderView *header = m_grid->horizontalHeader();
-        const int column
-            = header->logicalIndexAt(std::max(header->mapFromGlobal(QPoint(x, y)).x(), 0));
-        return titleFor(column >= 0 && shownIndex(column) >= 0 ? column : nearestColumn(at.x()));
-    }
+    if (at.y() < 0)
+        return titleFor(nearestColumn(at.x()));
     if (rowCount() == 0)
         return nullptr;
     int row = m_grid->rowAt(std::clamp(at.y(), 0, std::max(viewport->height() - 1, 0)));

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -102,15 +103,22 @@ private:
     // The shown columns by grid column, and the other way round (-1: hidden).
     const std::vector<int> &shownColumns() const;
     int shownIndex(int gridColumn) const;
-    // The rows and shown columns in view: [first, last], empty when last < first.
+    // The rows in view, [first, last] (empty when last < first), and the shown columns in view in
+    // their order, as indexes into shownColumns(): scrolled right, the name column the grid holds
+    // at its left edge comes first, and columns wholly under it are not in view.
     struct View
     {
         int firstRow = 0;
         int lastRow = -1;
-        int firstColumn = 0; // indexes into shownColumns()
-        int lastColumn = -1;
+        std::vector<int> shown;
         int rows() const { return lastRow >= firstRow ? lastRow - firstRow + 1 : 0; }
-        int columns() const { return lastColumn >= firstColumn ? lastColumn - firstColumn + 1 : 0; }
+        int columns() const { return int(shown.size()); }
+        // Where a shown column stands among those in view, or -1.
+        int position(int shownIndex) const
+        {
+            const auto at = std::find(shown.begin(), shown.end(), shownIndex);
+            return at == shown.end() ? -1 : int(at - shown.begin());
+        }
     };
     View view() const;
     // The current cell's row and grid column, or false when there is none.

@@ -223,6 +223,7 @@ private Q_SLOTS:
     void requestsOutsideTheListAnswerNothing();
     void aCellFollowsItsCard();
     void childrenAreTheTitlesAndTheCellsInView();
+    void theHeldNameColumnStaysInView();
     void cellObjectsStayBounded_data();
     void cellObjectsStayBounded();
     void randomRequestsAndChangesKeepTheTableSound();
@@ -610,6 +611,44 @@ void TestAccessibility::childrenAreTheTitlesAndTheCellsInView()
     QCOMPARE(bottom->tableCellInterface()->rowIndex(),
              f.grid->rowAt(f.grid->viewport()->height() - 1));
     QVERIFY(!grid->childAt(area.right() + 5, area.bottom() + 5));
+}
+
+void TestAccessibility::theHeldNameColumnStaysInView()
+{
+    // Scrolled right, the grid keeps its name column at the left edge: a reader's review of the
+    // rows in view must still say whose each row is, and a point there names the name cell.
+    SmallGrid f(50);
+    f.grid->setNameColumn(SmallGrid::ColN);
+    f.grid->resize(160, 200);
+    QVERIFY(QTest::qWaitForWindowExposed(f.grid.get()));
+    QScrollBar *sideways = f.grid->horizontalScrollBar();
+    QVERIFY(sideways->maximum() > 0);
+    sideways->setValue(sideways->maximum());
+    QVERIFY(f.grid->fixedColumnWidth() > 0);
+
+    QAccessibleInterface *grid = f.iface();
+    const int rows = f.grid->rowAt(f.grid->viewport()->height() - 1) - f.grid->rowAt(0) + 1;
+    const int perRow = (grid->childCount() - SmallGrid::Shown) / rows;
+    QVERIFY(perRow >= 2);
+    QVERIFY(perRow < SmallGrid::Shown);
+    const QRect area
+        = f.grid->viewport()->rect().translated(f.grid->viewport()->mapToGlobal(QPoint(0, 0)));
+    for (int row = 0; row < rows; ++row) {
+        QAccessibleInterface *first = grid->child(SmallGrid::Shown + row * perRow);
+        QVERIFY(first);
+        QCOMPARE(first->tableCellInterface()->columnIndex(), int(SmallGrid::ColN));
+        QCOMPARE(first->rect().left(), area.left());
+        for (int i = 0; i < perRow; ++i) {
+            QAccessibleInterface *cell = grid->child(SmallGrid::Shown + row * perRow + i);
+            QVERIFY(area.intersects(cell->rect()));
+        }
+    }
+    QAccessibleInterface *atLeft = grid->childAt(area.left() + 2, area.top() + 2);
+    QVERIFY(atLeft);
+    QCOMPARE(atLeft->tableCellInterface()->columnIndex(), int(SmallGrid::ColN));
+    QAccessibleInterface *title = grid->child(0);
+    QCOMPARE(title->rect().left(), area.left());
+    QCOMPARE(grid->childAt(area.left() + 2, area.top() - 2), title);
 }
 
 void TestAccessibility::cellObjectsStayBounded_data()
