@@ -1,6 +1,7 @@
 #include "carddata/CollationKeys.h"
 
 #include <QRunnable>
+#include <QScopeGuard>
 #include <QThreadPool>
 
 #include <unicode/ucol.h>
@@ -9,7 +10,9 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <latch>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -74,10 +77,19 @@ CollationKeys::CollationKeys(const std::vector<QStringView> &texts, const MakeTe
     const size_t blocks = textBlocks(count);
     std::atomic<size_t> nextBlock{0};
     std::atomic<size_t> ready{std::min(readyBlocks, blocks)};
+    // Set when the sort is given up, by an exception on any thread: every thread leaves at its
+    // next block, and a helper waiting for texts that will not come wakes up and leaves.
+    std::atomic<bool> abandoned{false};
     std::vector<quint8> owner(blocks); // the thread, and so the arena, that made a block's keys
     std::vector<quint32> offsets(count); // where a key starts in its arena
     m_arenas.resize(threads);
 
+    auto abandon = [&] {
+        abandoned.store(true, std::memory_order_release);
+        // No block is that far ahead: whoever waits for texts wakes up and sees the flag.
+        ready.store(std::numeric_limits<size_t>::max(), std::memory_order_release);
+        ready.notify_all();
+    };
     auto work = [&](size_t thread) {
         // Opening a collator costs a few milliseconds: each thread keeps its own, as a collator
         // is not to be shared between threads.
@@ -86,9 +98,14 @@ CollationKeys::CollationKeys(const std::vector<QStringView> &texts, const MakeTe
         std::vector<char> &arena = m_arenas[thread];
         size_t used = 0;
         for (size_t block; (block = nextBlock.fetch_add(1, std::memory_order_relaxed)) < blocks;) {
-            // A helper may be ahead of the texts: it waits for them.
-            for (size_t known; (known = ready.load(std::memory_order_acquire)) <= block;)
+            // A helper may be ahead of the texts: it waits for them, unless the sort is given up.
+            for (size_t known; (known = ready.load(std::memory_order_acquire)) <= block;) {
+                if (abandoned.load(std::memory_order_acquire))
+                    break;
                 ready.wait(known, std::memory_order_acquire);
+            }
+            if (abandoned.load(std::memory_order_acquire))
+                break;
             owner[block] = static_cast<quint8>(thread);
             for (size_t i = block * TextBlock; i < std::min(count, (block + 1) * TextBlock); ++i) {
                 const QStringView text = texts[i];
@@ -124,9 +141,9 @@ CollationKeys::CollationKeys(const std::vector<QStringView> &texts, const MakeTe
         arena.resize(used);
     };
 
-    // The helpers run on the pool; one that has not started when the work is done is taken
-    // back. A helper lives on this stack and is not deleted by the pool, and after counting
-    // down it touches nothing of its own.
+    // The helpers run on the pool. They live on this stack and the pool does not delete them.
+    // A helper keeps what its work throws for the caller, and after counting down it touches
+    // nothing of its own.
     struct Helper final : QRunnable
     {
         Helper(std::function<void()> job, std::latch &done)
@@ -137,29 +154,71 @@ CollationKeys::CollationKeys(const std::vector<QStringView> &texts, const MakeTe
         }
         void run() override
         {
-            job();
+            // Pairs with the store before the helper is handed to the pool: the pool's lock
+            // orders the two as well, but out of sight of ThreadSanitizer, which sees only this.
+            static_cast<void>(handedOver.load(std::memory_order_acquire));
+            try {
+                job();
+            } catch (...) {
+                failure = std::current_exception();
+            }
             done.count_down();
         }
         std::function<void()> job;
         std::latch &done;
+        std::atomic<bool> handedOver{false};
+        std::exception_ptr failure;
     };
     std::latch done(std::ptrdiff_t(threads - 1));
     std::vector<std::unique_ptr<Helper>> helpers;
+    helpers.reserve(threads - 1); // so that keeping a started helper cannot throw
+    // However this frame is left, a normal return or an exception from makeTexts or from any
+    // thread, nothing of the sort goes on after it: the helpers not yet started are taken back
+    // from the pool and the others are waited for. Only then do the texts, the counters and the
+    // helpers themselves go. On the way out of an exception the others are told to stop; on a
+    // normal return a helper may still be on the block it took, and must finish it.
+    bool finished = false;
+    auto finish = [&](bool givingUp) {
+        if (std::exchange(finished, true))
+            return;
+        if (givingUp)
+            abandon();
+        for (const auto &helper : helpers) {
+            if (pool->tryTake(helper.get()))
+                done.count_down();
+        }
+        done.count_down(std::ptrdiff_t(threads - 1 - helpers.size())); // never handed over
+        done.wait();
+    };
+    const auto finishOnExit = qScopeGuard([&finish] { finish(true); });
     for (size_t t = 1; t < threads; ++t) {
-        helpers.push_back(std::make_unique<Helper>([&work, t] { work(t); }, done));
-        pool->start(helpers.back().get());
+        auto helper = std::make_unique<Helper>(
+            [&work, &abandon, t] {
+                try {
+                    work(t);
+                } catch (...) {
+                    abandon();
+                    throw;
+                }
+            },
+            done);
+        helper->handedOver.store(true, std::memory_order_release);
+        pool->start(helper.get());
+        helpers.push_back(std::move(helper));
     }
     for (size_t block = ready.load(std::memory_order_relaxed); block < blocks; ++block) {
+        if (abandoned.load(std::memory_order_acquire))
+            break; // a helper failed
         makeTexts(block);
         ready.store(block + 1, std::memory_order_release);
         ready.notify_all();
     }
     work(0);
+    finish(false);
     for (const auto &helper : helpers) {
-        if (pool->tryTake(helper.get()))
-            done.count_down();
+        if (helper->failure)
+            std::rethrow_exception(helper->failure);
     }
-    done.wait();
     for (size_t i = 0; i < count; ++i)
         m_keys[i] = m_arenas[owner[i / TextBlock]].data() + offsets[i];
 }

@@ -273,11 +273,12 @@ QString MemTable::calculatedText(qint64 record, const MemField *field) const
 {
     if (!field->m_onGetText)
         return {};
-    const qint64 previous = m_activeOverride;
-    m_activeOverride = record;
     QString text;
-    field->m_onGetText(*field, text, true);
-    m_activeOverride = previous;
+    {
+        const KeepActiveRecord keep(*this);
+        m_activeOverride = record;
+        field->m_onGetText(*field, text, true);
+    }
     if (field->size() > 0 && text.size() > field->size()) {
         text.truncate(field->size());
         // As for stored texts: never keep half of a surrogate pair.
@@ -459,16 +460,39 @@ void MemTable::setFiltered(bool filtered)
     rebuildVisible(-1);
 }
 
-void MemTable::rebuildVisible(qint64 keepRecord)
+void MemTable::rebuildVisible(qint64 keepRecord, RecordList *formerOrder)
 {
     Q_EMIT rowsAboutToBeReset();
+    const int formerCurrent = m_current;
     m_current = -1;
     if (m_filtered && m_filterPass) {
-        Q_EMIT filterPassStarting();
-        // Written in place: the list keeps its storage from pass to pass. (Until the pass ends
-        // the list holds what it is being filled with; no row is current meanwhile.)
-        m_visible.resize(m_order.size());
-        m_visible.resize(m_filterPass(m_order, m_visible.data()));
+        // The pass writes the list in place, so a sort keeps a copy to go back to.
+        RecordList formerVisible;
+        if (formerOrder)
+            formerVisible = m_visible;
+        try {
+            Q_EMIT filterPassStarting();
+            // Written in place: the list keeps its storage from pass to pass. (Until the pass
+            // ends the list holds what it is being filled with; no row is current meanwhile.)
+            m_visible.resize(m_order.size());
+            m_visible.resize(m_filterPass(m_order, m_visible.data()));
+        } catch (...) {
+            // A filter that throws leaves the table whole: a sort's rows as they were before it,
+            // otherwise no row shown rather than a half-written list. The views hear the end
+            // of the reset they were told of.
+            if (formerOrder) {
+                m_order.swap(*formerOrder);
+                m_visible.swap(formerVisible);
+                m_current = formerCurrent;
+            } else {
+                m_visible.clear();
+            }
+            m_eof = m_current < 0;
+            Q_EMIT rowsReset();
+            if (m_current != formerCurrent)
+                Q_EMIT currentRowChanged(m_current);
+            throw;
+        }
     } else {
         m_visible = m_order;
     }
@@ -491,11 +515,13 @@ bool MemTable::sortByField(QStringView fieldName)
     const std::vector<quint32> positions
         = (field->type() == FieldType::Text || field->isCalculated()) ? textSortOrder(field)
                                                                       : numberSortOrder(field);
+    // A handler that throws while the order is made leaves the table as it was; one that
+    // throws in the filter pass after it gets the former order back from rebuildVisible.
     RecordList order(m_order.size());
     for (size_t i = 0; i < positions.size(); ++i)
         order[i] = m_order[positions[i]];
     m_order.swap(order);
-    rebuildVisible(keep);
+    rebuildVisible(keep, &order);
     return true;
 }
 
