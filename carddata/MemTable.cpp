@@ -772,6 +772,12 @@ MemTable::ActiveRecord::ActiveRecord(const MemTable &table, int row, Rows rows)
     : m_table(table)
     , m_previous(table.m_activeOverride)
 {
+    if (rows == Rows::Physical) {
+        // A record beyond what the columns hold reads as empty.
+        Q_ASSERT(row >= 0);
+        table.m_activeOverride = row;
+        return;
+    }
     const RecordList &records = rows == Rows::All ? table.m_order : table.m_visible;
     Q_ASSERT(row >= 0 && size_t(row) < records.size());
     table.m_activeOverride = records[static_cast<size_t>(row)];

@@ -166,8 +166,13 @@ public:
     bool eof() const { return m_eof; }
 
     // Which rows a row number counts: the visible ones, or all rows in their order, hidden ones
-    // included.
-    enum class Rows { Visible, All };
+    // included; or the number is a physical record, as visibleRecords() names it.
+    enum class Rows { Visible, All, Physical };
+
+    // The physical records of the visible rows, in their order, until the table next changes. A
+    // posted row never changes and its record is never reused, also after a delete, so a reader
+    // that keeps these records (the report) reads the rows as they were when it took them.
+    std::span<const Record> visibleRecords() const { return m_visible; }
 
     // Makes a row the active record for the fields while it lives, without moving the cursor:
     // the grid and the report read rows this way.
