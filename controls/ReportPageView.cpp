@@ -424,6 +424,20 @@ void ReportPageView::focusOutEvent(QFocusEvent *event)
 // ---------------------------------------------------------------------------------------------
 // Painting
 
+void ReportPageView::drawMarkFrame(QPainter &painter, const QRect &rect) const
+{
+    // The highlight colour, with a white line inside it that stands out from the grey around the
+    // pages (3.9:1) however muted the highlight is.
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(
+        QPen(palette().color(QPalette::Highlight), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(QRectF(rect).adjusted(2.5, 2.5, -2.5, -2.5));
+    painter.restore();
+}
+
 qint64 ReportPageView::pageBytes() const
 {
     const qreal ratio = viewport()->devicePixelRatio();
@@ -503,16 +517,12 @@ void ReportPageView::paintEvent(QPaintEvent *event)
         }
         painter.setPen(PaperEdge);
         painter.drawRect(page.adjusted(-1, -1, 0, 0));
-        if (m_viewMode == AllPagesView && index + 1 == m_currentPage) {
-            painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
-            painter.drawRect(page.adjusted(-3, -3, 2, 2));
-        }
+        if (m_viewMode == AllPagesView && index + 1 == m_currentPage)
+            drawMarkFrame(painter, page.adjusted(-5, -5, 4, 4));
     }
-    if (hasFocus()) {
-        // The view's own sign of the keyboard focus: a frame in the highlight colour.
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        painter.drawRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1));
-    }
+    // The view's own sign of the keyboard focus.
+    if (hasFocus())
+        drawMarkFrame(painter, viewport()->rect());
     if (!cached || inView.isEmpty()) {
         if (!m_shown) {
             m_shown = true;

@@ -112,6 +112,8 @@ private:
     void setCurrent(int page);
     void announce();
 
+    // The frame of the focus and of the current page among many.
+    void drawMarkFrame(QPainter &painter, const QRect &rect) const;
     bool cacheable() const;
     qint64 pageBytes() const;
     QImage paintedPage(int pageIndex);

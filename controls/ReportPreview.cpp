@@ -691,6 +691,8 @@ void ReportPreview::layoutChanged()
 void ReportPreview::askAndSaveToPdf()
 {
     const QString suggested = QDir(QDir::homePath()).filePath(u"Картотека.pdf"_s);
+    // Making the dialog reads the folder and its icons, which may take a while.
+    std::optional<BusyCursor> busy(std::in_place);
     QFileDialog dialog(this, u"Сохранить в PDF"_s);
     dialog.setObjectName(u"saveToPdfDialog"_s);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -700,6 +702,7 @@ void ReportPreview::askAndSaveToPdf()
     dialog.setDirectory(QFileInfo(suggested).absolutePath());
     dialog.selectFile(suggested);
     fitFileDialogColumns(dialog);
+    busy.reset();
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString fileName = dialog.selectedFiles().value(0);
