@@ -1,8 +1,9 @@
 # The two commands a newcomer needs are `make run` and `make test`; both install what is missing first.
-.PHONY: all deps build run test bench asan stress fuzz screenshots package package-install-check format clean
+.PHONY: all deps build run test bench asan tsan stress fuzz screenshots package package-install-check format clean
 
 BUILD_DIR ?= build/release
 ASAN_DIR ?= build/asan
+TSAN_DIR ?= build/tsan
 CMAKE_FLAGS ?=
 BENCH_ARGS ?=
 # Warnings are errors for CI (which sets CI=true) and for a developer who asks with WERROR=ON.
@@ -38,6 +39,18 @@ asan: deps
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	@mkdir -p -m 700 $(XDG_RUNTIME_DIR)
 	cd $(ASAN_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The card data tests under ThreadSanitizer: a sort makes its collation keys on several threads.
+# Qt itself is not built for the tool, so tests/tsan.supp names the few reports that come from
+# inside Qt's own code; any other report fails the run.
+tsan: deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVORA_BENCH=OFF \
+		-DKELVORA_WERROR=$(WERROR) -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+		-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread $(CMAKE_FLAGS)
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target tst_carddata
+	@mkdir -p -m 700 $(XDG_RUNTIME_DIR)
+	cd $(TSAN_DIR) && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1 exitcode=66" \
+		QT_QPA_PLATFORM=offscreen ctest --output-on-failure -R '^tst_carddata$$'
 
 # A long run of the random walk through the windows, under the sanitizers.
 STRESS_STEPS ?= 20000

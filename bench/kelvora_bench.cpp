@@ -11,6 +11,7 @@
 #include "cardlist/CardIndexReport.h"
 #include "cardlist/UFormCardList.h"
 #include "controls/DataGrid.h"
+#include "controls/ReportPageView.h"
 #include "controls/ReportPreview.h"
 #include "mainwindow/Application.h"
 #include "mainwindow/frmMainForm.h"
@@ -19,12 +20,12 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCollator>
+#include <QFile>
 #include <QFileInfo>
-#include <QGraphicsView>
 #include <QLineEdit>
-#include <QPrintPreviewWidget>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -817,7 +818,7 @@ void BM_ReportRender(benchmark::State &state)
     QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("report.pdf"));
     for (auto _ : state) {
-        if (!writePdf(report, fileName)) {
+        if (writePdf(report, fileName) != PdfOutcome::Written) {
             state.SkipWithError("the PDF could not be written");
             break;
         }
@@ -855,105 +856,171 @@ void BM_ApplyFiltersWindow(benchmark::State &state)
     main.reset();
 }
 
-// The report preview from the card list's menu command to its first page painted on the screen,
-// with the parts: up to the preview widget's request for the pages (reading the rows, making the
-// printer and the window), painting every page for the preview widget and laying them out (up to
-// the window's showing), and the rest up to the first paint.
+// The report preview from the card list's menu command to its first page painted on the screen:
+// reading the rows, making the printer and the window, laying the pages out and painting the ones
+// in view. The preview paints only those, so its time holds at any number of cards: the million
+// goes through the same window, its data source showing a million-card table for the report.
 class PreviewWatch final : public QObject
 {
 public:
     using Clock = std::chrono::steady_clock;
-    Clock::time_point pagesRequested;
     Clock::time_point shown;
     Clock::time_point firstPaint;
     bool painted = false;
+    qint64 pagesPainted = 0;
+    size_t heapAtFirstPaint = 0;
+    // Before closing, page to the end and show all pages, for the memory they take.
+    bool walk = false;
+    size_t heapAfterWalk = 0;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Polish) {
-            // Polished before it is shown, which is when it asks for the pages.
-            if (auto *preview = qobject_cast<QPrintPreviewWidget *>(watched)) {
-                connect(preview, &QPrintPreviewWidget::paintRequested, this,
-                        [this] { pagesRequested = Clock::now(); });
-                return false;
-            }
-        }
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget)
+        auto *preview = qobject_cast<ReportPreview *>(watched);
+        if (!preview || event->type() != QEvent::Show || watched->property("watched").toBool())
             return false;
-        if (event->type() == QEvent::Show && widget->objectName() == u"ReportPreview") {
-            shown = Clock::now();
-        } else if (event->type() == QEvent::Paint && !painted && isPageView(widget)) {
-            painted = true;
-            // Runs once the paint event has been handled.
-            QTimer::singleShot(0, widget, [this, widget] {
+        preview->setProperty("watched", true);
+        shown = Clock::now();
+        connect(preview, &ReportPreview::pagesShown, this, [this, preview] {
+            // Runs once the paint event that showed the pages has been handled.
+            QTimer::singleShot(0, preview, [this, preview] {
                 firstPaint = Clock::now();
-                widget->window()->close();
+                painted = true;
+                pagesPainted = preview->previewWidget()->pagesPainted();
+                heapAtFirstPaint = heapInUse();
+                if (walk)
+                    walkThrough(preview);
+                preview->close();
             });
-        }
+        });
         return false;
     }
 
 private:
-    static bool isPageView(const QWidget *widget)
+    void walkThrough(ReportPreview *preview)
     {
-        const QWidget *view = widget->parentWidget();
-        return view && qobject_cast<const QGraphicsView *>(view)
-            && qobject_cast<const QPrintPreviewWidget *>(view->parentWidget());
+        ReportPageView *view = preview->previewWidget();
+        auto settle = [view] {
+            for (qint64 before = -1; before != view->pagesPainted();) {
+                before = view->pagesPainted();
+                view->viewport()->repaint();
+                for (int i = 0; i < 20; ++i)
+                    QCoreApplication::processEvents();
+            }
+        };
+        preview->findChild<QAction *>(QStringLiteral("pbLastPage"))->trigger();
+        settle();
+        heapAfterWalk = std::max(heapAfterWalk, heapInUse());
+        preview->findChild<QAction *>(QStringLiteral("pbAllPages"))->trigger();
+        settle();
+        heapAfterWalk = std::max(heapAfterWalk, heapInUse());
     }
 };
 
-void BM_ReportPreviewOpen(benchmark::State &state)
+// The card list window of the demo persons, for the preview benchmarks.
+struct PreviewWindow
 {
-    if (state.range(0) != CardTable::DemoPersonCount) {
-        state.SkipWithError("the window always shows the demo persons");
-        return;
+    PreviewWindow()
+        : main(std::make_unique<TfrmMain>())
+    {
+        frmMain = main.get();
+        main->resize(1280, 800);
+        main->show();
+        main->Action2->trigger();
+        list = frmViewPersonsList;
+        QCoreApplication::processEvents();
     }
-    auto main = std::make_unique<TfrmMain>();
-    frmMain = main.get();
-    main->resize(1280, 800);
-    main->show();
-    main->Action2->trigger();
-    TfrmViewPersonsList *list = frmViewPersonsList;
-    QCoreApplication::processEvents();
-    using Seconds = std::chrono::duration<double>;
-    double toRequest = 0;
-    double pages = 0;
-    double rest = 0;
-    for (auto _ : state) {
-        PreviewWatch watch;
+    ~PreviewWindow() { main.reset(); }
+
+    // The menu command with the report reading the given table (the window's own when null);
+    // the seconds up to the first page on the screen.
+    double open(PreviewWatch &watch, MemTable *table = nullptr)
+    {
+        MemTable *own = main->DataMemTbl->dataSet();
+        if (table)
+            main->DataMemTbl->setDataSet(table);
         qApp->installEventFilter(&watch);
         const auto start = PreviewWatch::Clock::now();
         list->N1->trigger(); // returns when the preview closes after its first paint
         qApp->removeEventFilter(&watch);
+        main->DataMemTbl->setDataSet(own);
+        return std::chrono::duration<double>(watch.firstPaint - start).count();
+    }
+
+    std::unique_ptr<TfrmMain> main;
+    TfrmViewPersonsList *list = nullptr;
+};
+
+// The growth of the heap from before to after, in megabytes.
+double megabytesGrown(size_t before, size_t after)
+{
+    return (double(after) - double(before)) / (1024.0 * 1024.0);
+}
+
+void BM_ReportPreviewOpen(benchmark::State &state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    MemTable *table = rows == CardTable::DemoPersonCount ? nullptr : &rig(rows).table;
+    PreviewWindow window;
+    using Seconds = std::chrono::duration<double>;
+    double rest = 0;
+    qint64 pages = 0;
+    for (auto _ : state) {
+        PreviewWatch watch;
+        const double seconds = window.open(watch, table);
         if (!watch.painted) {
             state.SkipWithError("the preview never painted a page");
-            break;
+            return;
         }
-        state.SetIterationTime(Seconds(watch.firstPaint - start).count());
-        toRequest = Seconds(watch.pagesRequested - start).count();
-        pages = Seconds(watch.shown - watch.pagesRequested).count();
+        state.SetIterationTime(seconds);
         rest = Seconds(watch.firstPaint - watch.shown).count();
+        pages = watch.pagesPainted;
     }
-    // The parts before the page request, each alone: reading the rows, making the window (and
+    // The parts before the window shows, each alone: reading the rows, making the window (and
     // its printer).
-    const MemTable &table = *main->TblCardList;
+    const MemTable &shown = table ? *table : *window.main->TblCardList;
     CardIndexReport report;
-    const double prepare = medianSeconds([&] { report.prepare(table); }, 5);
-    const double window = medianSeconds([&] { ReportPreview preview(report); }, 5);
+    const double prepare = medianSeconds([&] { report.prepare(shown); }, 5);
+    const double made = medianSeconds([&] { ReportPreview preview(report); }, 5);
     state.counters["ms_prepare"] = prepare * 1000;
-    state.counters["ms_window"] = window * 1000;
-    state.counters["ms_paint_pages"] = (toRequest - prepare - window) * 1000;
-    state.counters["ms_layout"] = pages * 1000;
-    state.counters["ms_to_first_paint"] = rest * 1000;
-    main.reset();
+    state.counters["ms_window"] = made * 1000;
+    state.counters["ms_show_to_first_paint"] = rest * 1000;
+    state.counters["pages_painted"] = double(pages);
+
+    // The ratios, timed in turn: at the demo size against writing every page to a PDF, at a
+    // million against the demo size through the same window.
+    auto openOnce = [&window](MemTable *with) {
+        PreviewWatch watch;
+        return window.open(watch, with);
+    };
+    const double demo = medianSeconds([&] { openOnce(nullptr); }, 5);
+    if (!table) {
+        QTemporaryDir dir;
+        const QString fileName = dir.filePath(QStringLiteral("report.pdf"));
+        report.prepare(shown);
+        const double render = medianSeconds([&] { writePdf(report, fileName); }, 3);
+        state.counters["of_render"] = demo / render;
+    } else {
+        const double many = medianSeconds([&] { openOnce(table); }, 5);
+        state.counters["x_of_10001"] = many / demo;
+        // The memory of the open preview: what the heap grew by from before the menu command to
+        // the first page on the screen, and at most while paging to the end and showing all
+        // pages, the painted-page cache full.
+        const size_t before = heapInUse();
+        PreviewWatch watch;
+        watch.walk = true;
+        window.open(watch, table);
+        state.counters["mb_heap_first_page"] = megabytesGrown(before, watch.heapAtFirstPaint);
+        state.counters["mb_heap_walked"] = megabytesGrown(before, watch.heapAfterWalk);
+        state.counters["mb_cache_bound"] = megabytesGrown(0, ReportPageView::CacheBytes);
+    }
 }
 
 } // namespace
 
 BENCHMARK(BM_ReportPreviewOpen)
     ->Arg(CardTable::DemoPersonCount)
+    ->Arg(1000000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyFiltersWindow)->Arg(CardTable::DemoPersonCount)->Unit(benchmark::kMillisecond);

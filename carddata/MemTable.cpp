@@ -1,23 +1,16 @@
 #include "carddata/MemTable.h"
 
+#include "carddata/CollationKeys.h"
 #include "carddata/DayNumber.h"
 #include "carddata/TextRules.h"
 
 #include <QHash>
-#include <QRunnable>
-#include <QThreadPool>
 #include <QVarLengthArray>
 
-#include <unicode/ucol.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cstring>
-#include <latch>
+#include <array>
 #include <limits>
-#include <memory>
 #include <optional>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -280,11 +273,12 @@ QString MemTable::calculatedText(qint64 record, const MemField *field) const
 {
     if (!field->m_onGetText)
         return {};
-    const qint64 previous = m_activeOverride;
-    m_activeOverride = record;
     QString text;
-    field->m_onGetText(*field, text, true);
-    m_activeOverride = previous;
+    {
+        const KeepActiveRecord keep(*this);
+        m_activeOverride = record;
+        field->m_onGetText(*field, text, true);
+    }
     if (field->size() > 0 && text.size() > field->size()) {
         text.truncate(field->size());
         // As for stored texts: never keep half of a surrogate pair.
@@ -466,16 +460,39 @@ void MemTable::setFiltered(bool filtered)
     rebuildVisible(-1);
 }
 
-void MemTable::rebuildVisible(qint64 keepRecord)
+void MemTable::rebuildVisible(qint64 keepRecord, RecordList *formerOrder)
 {
     Q_EMIT rowsAboutToBeReset();
+    const int formerCurrent = m_current;
     m_current = -1;
     if (m_filtered && m_filterPass) {
-        Q_EMIT filterPassStarting();
-        // Written in place: the list keeps its storage from pass to pass. (Until the pass ends
-        // the list holds what it is being filled with; no row is current meanwhile.)
-        m_visible.resize(m_order.size());
-        m_visible.resize(m_filterPass(m_order, m_visible.data()));
+        // The pass writes the list in place, so a sort keeps a copy to go back to.
+        RecordList formerVisible;
+        if (formerOrder)
+            formerVisible = m_visible;
+        try {
+            Q_EMIT filterPassStarting();
+            // Written in place: the list keeps its storage from pass to pass. (Until the pass
+            // ends the list holds what it is being filled with; no row is current meanwhile.)
+            m_visible.resize(m_order.size());
+            m_visible.resize(m_filterPass(m_order, m_visible.data()));
+        } catch (...) {
+            // A filter that throws leaves the table whole: a sort's rows as they were before it,
+            // otherwise no row shown rather than a half-written list. The views hear the end
+            // of the reset they were told of.
+            if (formerOrder) {
+                m_order.swap(*formerOrder);
+                m_visible.swap(formerVisible);
+                m_current = formerCurrent;
+            } else {
+                m_visible.clear();
+            }
+            m_eof = m_current < 0;
+            Q_EMIT rowsReset();
+            if (m_current != formerCurrent)
+                Q_EMIT currentRowChanged(m_current);
+            throw;
+        }
     } else {
         m_visible = m_order;
     }
@@ -498,11 +515,13 @@ bool MemTable::sortByField(QStringView fieldName)
     const std::vector<quint32> positions
         = (field->type() == FieldType::Text || field->isCalculated()) ? textSortOrder(field)
                                                                       : numberSortOrder(field);
+    // A handler that throws while the order is made leaves the table as it was; one that
+    // throws in the filter pass after it gets the former order back from rebuildVisible.
     RecordList order(m_order.size());
     for (size_t i = 0; i < positions.size(); ++i)
         order[i] = m_order[positions[i]];
     m_order.swap(order);
-    rebuildVisible(keep);
+    rebuildVisible(keep, &order);
     return true;
 }
 
@@ -522,339 +541,6 @@ std::vector<quint32> MemTable::numberSortOrder(const MemField *field) const
         positions[i] = keys[i].second;
     return positions;
 }
-
-namespace {
-
-// The collation of sorted texts, made with ICU directly so that the keys are plain bytes: the
-// same collator that QCollator makes for Russian in numeric mode (the locale ru_RU, canonical
-// equivalents equal, tertiary strength, punctuation not ignored, digit runs as numbers).
-struct CollatorCloser
-{
-    void operator()(UCollator *collator) const { ucol_close(collator); }
-};
-using CollatorHandle = std::unique_ptr<UCollator, CollatorCloser>;
-
-// Without normalizing, the collator gives the same keys for texts whose characters never start
-// with a combining mark, decomposed or not: the collator then skips that work. That is what
-// plainText() checks, for the characters that names are made of.
-CollatorHandle openRussianCollator(bool normalizing)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    CollatorHandle collator(ucol_open("ru_RU", &status));
-    if (U_FAILURE(status) || !collator)
-        qFatal("MemTable: no Russian collator: %s", u_errorName(status));
-    ucol_setAttribute(collator.get(), UCOL_NORMALIZATION_MODE, normalizing ? UCOL_ON : UCOL_OFF,
-                      &status);
-    ucol_setAttribute(collator.get(), UCOL_STRENGTH, UCOL_DEFAULT_STRENGTH, &status);
-    ucol_setAttribute(collator.get(), UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
-    ucol_setAttribute(collator.get(), UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
-    if (U_FAILURE(status))
-        qFatal("MemTable: the Russian collator refuses its settings: %s", u_errorName(status));
-    return collator;
-}
-
-// Whether every character is one whose canonical decomposition, if any, starts with a base
-// character: below the combining marks (U+0300), Cyrillic but for its combining marks, and №.
-bool plainText(QStringView text)
-{
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        if (c >= 0x300 && !(c >= 0x400 && c < 0x483) && !(c >= 0x48A && c < 0x530) && c != u'№')
-            return false;
-    }
-    return true;
-}
-
-// Texts are made and given collation keys in blocks of rows.
-constexpr size_t TextBlock = 256;
-constexpr size_t textBlocks(size_t texts)
-{
-    return (texts + TextBlock - 1) / TextBlock;
-}
-
-// The collation keys of a list of texts: each key is a string of non-zero bytes ended by a zero
-// byte, and keys compare as byte strings. They live in one arena per thread that made them.
-class CollationKeys
-{
-public:
-    // The texts come a block at a time (see textBlocks): the first readyBlocks are there, and
-    // makeTexts(block) fills in a later one, on the calling thread. Keys are made meanwhile.
-    using MakeTexts = std::function<void(size_t block)>;
-    explicit CollationKeys(const std::vector<QStringView> &texts, const MakeTexts &makeTexts = {},
-                           size_t readyBlocks = std::numeric_limits<size_t>::max());
-
-    // The indexes of the texts in collation order, equal texts (empty ones first) in index
-    // order; with each a flag, whether its text collates equal to the one before.
-    struct Sorted
-    {
-        std::vector<quint32> order;
-        std::vector<bool> tie;
-    };
-    Sorted sorted() const;
-
-private:
-    // A text's index, with a chunk of its key: the bytes from some depth on, most significant
-    // first, zero after the key's end. Comparing chunks as numbers orders keys by those bytes.
-    static constexpr unsigned ChunkBytes = 8;
-    struct Entry
-    {
-        quint64 chunk;
-        quint32 index;
-        quint32 tie; // whether the key equals the one before, once sorted
-    };
-    // The chunk from depth on; the key must not end before depth.
-    void setChunk(Entry &entry, size_t depth) const;
-    void sortGroup(Entry *entries, size_t count, size_t depth, Entry *scratch) const;
-
-    std::vector<const char *> m_keys;
-    std::vector<std::vector<char>> m_arenas;
-};
-
-CollationKeys::CollationKeys(const std::vector<QStringView> &texts, const MakeTexts &makeTexts,
-                             size_t readyBlocks)
-    : m_keys(texts.size())
-{
-    // The texts are taken a block at a time by whichever thread is free, the caller's too, so
-    // that no thread waits for another that the machine is slow to run. Below a few thousand
-    // texts another thread costs more than it saves. The pool's threads live on between sorts,
-    // and so do their collators.
-    const size_t count = texts.size();
-    constexpr size_t TextsPerThread = 2000;
-    QThreadPool *pool = QThreadPool::globalInstance();
-    const size_t threads = std::clamp<size_t>(count / TextsPerThread, 1,
-                                              size_t(std::clamp(pool->maxThreadCount(), 1, 64)));
-    const size_t blocks = textBlocks(count);
-    std::atomic<size_t> nextBlock{0};
-    std::atomic<size_t> ready{std::min(readyBlocks, blocks)};
-    std::vector<quint8> owner(blocks); // the thread, and so the arena, that made a block's keys
-    std::vector<quint32> offsets(count); // where a key starts in its arena
-    m_arenas.resize(threads);
-
-    auto work = [&](size_t thread) {
-        // Opening a collator costs a few milliseconds: each thread keeps its own, as a collator
-        // is not to be shared between threads.
-        thread_local const CollatorHandle normalizing = openRussianCollator(true);
-        thread_local const CollatorHandle plain = openRussianCollator(false);
-        std::vector<char> &arena = m_arenas[thread];
-        size_t used = 0;
-        for (size_t block; (block = nextBlock.fetch_add(1, std::memory_order_relaxed)) < blocks;) {
-            // A helper may be ahead of the texts: it waits for them.
-            for (size_t known; (known = ready.load(std::memory_order_acquire)) <= block;)
-                ready.wait(known, std::memory_order_acquire);
-            owner[block] = static_cast<quint8>(thread);
-            for (size_t i = block * TextBlock; i < std::min(count, (block + 1) * TextBlock); ++i) {
-                const QStringView text = texts[i];
-                if (arena.size() - used < size_t(text.size()) * 4 + 64)
-                    arena.resize(std::max(arena.size() * 2, used + size_t(text.size()) * 4 + 4096));
-                offsets[i] = static_cast<quint32>(used);
-                if (text.isEmpty()) {
-                    arena[used++] = 0;
-                    continue;
-                }
-                UCollator *collator = plainText(text) ? plain.get() : normalizing.get();
-                for (;;) {
-                    const size_t room = std::min<size_t>(arena.size() - used, 1u << 30);
-                    const int32_t size = ucol_getSortKey(
-                        collator, text.utf16(), static_cast<int32_t>(text.size()),
-                        reinterpret_cast<uint8_t *>(arena.data() + used), int32_t(room));
-                    if (size <= 0) {
-                        // Not expected of a valid text: such a text sorts among the empty ones
-                        // rather than stopping the program.
-                        arena[used++] = 0;
-                        break;
-                    }
-                    if (size_t(size) <= room) {
-                        used += size_t(size);
-                        break;
-                    }
-                    arena.resize(std::max(arena.size() * 2, used + size_t(size) + 4096));
-                }
-                if (used >= std::numeric_limits<quint32>::max() - 1024)
-                    qFatal("MemTable: the collation keys of a sort take more than 4 GB");
-            }
-        }
-        arena.resize(used);
-    };
-
-    // The helpers run on the pool; one that has not started when the work is done is taken
-    // back. A helper lives on this stack and is not deleted by the pool, and after counting
-    // down it touches nothing of its own.
-    struct Helper final : QRunnable
-    {
-        Helper(std::function<void()> job, std::latch &done)
-            : job(std::move(job))
-            , done(done)
-        {
-            setAutoDelete(false);
-        }
-        void run() override
-        {
-            job();
-            done.count_down();
-        }
-        std::function<void()> job;
-        std::latch &done;
-    };
-    std::latch done(std::ptrdiff_t(threads - 1));
-    std::vector<std::unique_ptr<Helper>> helpers;
-    for (size_t t = 1; t < threads; ++t) {
-        helpers.push_back(std::make_unique<Helper>([&work, t] { work(t); }, done));
-        pool->start(helpers.back().get());
-    }
-    for (size_t block = ready.load(std::memory_order_relaxed); block < blocks; ++block) {
-        makeTexts(block);
-        ready.store(block + 1, std::memory_order_release);
-        ready.notify_all();
-    }
-    work(0);
-    for (const auto &helper : helpers) {
-        if (pool->tryTake(helper.get()))
-            done.count_down();
-    }
-    done.wait();
-    for (size_t i = 0; i < count; ++i)
-        m_keys[i] = m_arenas[owner[i / TextBlock]].data() + offsets[i];
-}
-
-void CollationKeys::setChunk(Entry &entry, size_t depth) const
-{
-    const char *key = m_keys[entry.index] + depth;
-    quint64 chunk = 0;
-    for (unsigned b = 0; b < ChunkBytes && key[b] != 0; ++b)
-        chunk |= quint64(static_cast<unsigned char>(key[b])) << (56 - 8 * b);
-    entry.chunk = chunk;
-}
-
-CollationKeys::Sorted CollationKeys::sorted() const
-{
-    // Keys of texts alike share long beginnings (a surname, then a number), so the keys are
-    // sorted a chunk at a time: the entries by their first chunk, then each run that shares it
-    // by the next, and so on. Every step is stable, so equal keys keep index order.
-    const size_t count = m_keys.size();
-    std::vector<Entry> entries(count);
-    for (size_t i = 0; i < count; ++i) {
-        entries[i].index = static_cast<quint32>(i);
-        entries[i].tie = 0;
-        setChunk(entries[i], 0);
-    }
-    std::vector<Entry> scratch(count);
-    sortGroup(entries.data(), count, 0, scratch.data());
-    Sorted result;
-    result.order.resize(count);
-    result.tie.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        result.order[i] = entries[i].index;
-        result.tie[i] = entries[i].tie != 0;
-    }
-    return result;
-}
-
-void CollationKeys::sortGroup(Entry *entries, size_t count, size_t depth, Entry *scratch) const
-{
-    if (count < 2)
-        return;
-    // Equal chunks: both keys end within them, or both go on.
-    auto endsHere = [](const Entry &e) { return (e.chunk & 0xFF) == 0; };
-    if (count <= 256) {
-        // Not worth a radix pass: a comparison sort by the whole rest of the keys, the index
-        // breaking ties so that equal keys stay in index order.
-        auto compare = [&](const Entry &a, const Entry &b) {
-            if (a.chunk != b.chunk)
-                return a.chunk < b.chunk ? -1 : 1;
-            if (endsHere(a))
-                return 0;
-            return std::strcmp(m_keys[a.index] + depth + ChunkBytes,
-                               m_keys[b.index] + depth + ChunkBytes);
-        };
-        std::sort(entries, entries + count, [&](const Entry &a, const Entry &b) {
-            const int c = compare(a, b);
-            return c != 0 ? c < 0 : a.index < b.index;
-        });
-        for (size_t i = 1; i < count; ++i)
-            entries[i].tie = compare(entries[i - 1], entries[i]) == 0;
-        return;
-    }
-    // A stable radix sort by the chunk, a byte at a time from the lowest, skipping the bytes
-    // that all entries share.
-    auto byteOf = [](const Entry &e, unsigned b) -> unsigned {
-        return unsigned(e.chunk >> (8 * b)) & 0xFF;
-    };
-    std::array<std::array<size_t, 256>, ChunkBytes> counts;
-    for (;;) {
-        counts = {};
-        for (size_t i = 0; i < count; ++i) {
-            const quint64 chunk = entries[i].chunk;
-            for (unsigned b = 0; b < ChunkBytes; ++b)
-                ++counts[b][(chunk >> (8 * b)) & 0xFF];
-        }
-        bool allEqual = true;
-        for (unsigned b = 0; b < ChunkBytes; ++b)
-            allEqual = allEqual && counts[b][byteOf(entries[0], b)] == count;
-        if (!allEqual)
-            break;
-        // The whole group shares the chunk (a long equal beginning): on to the next chunk, in
-        // this loop rather than a level of recursion per chunk.
-        if (endsHere(entries[0])) {
-            for (size_t i = 1; i < count; ++i)
-                entries[i].tie = 1;
-            return;
-        }
-        depth += ChunkBytes;
-        for (size_t i = 0; i < count; ++i)
-            setChunk(entries[i], depth);
-    }
-    Entry *from = entries;
-    Entry *to = scratch;
-    for (unsigned b = 0; b < ChunkBytes; ++b) {
-        std::array<size_t, 256> &start = counts[b];
-        if (start[byteOf(from[0], b)] == count)
-            continue;
-        size_t sum = 0;
-        for (size_t &s : start)
-            sum += std::exchange(s, sum);
-        for (size_t i = 0; i < count; ++i)
-            to[start[byteOf(from[i], b)]++] = from[i];
-        std::swap(from, to);
-    }
-    if (from != entries)
-        std::copy(from, from + count, entries);
-    // Then each run of equal chunks by the bytes that follow, where its keys go on. The runs
-    // are independent: when there are many keys, the second half of them is sorted on a
-    // thread of its own.
-    auto sortRuns = [&](size_t runsFrom, size_t runsTo) {
-        for (size_t run = runsFrom; run < runsTo;) {
-            const Entry &first = entries[run];
-            size_t end = run + 1;
-            while (end < runsTo && entries[end].chunk == first.chunk)
-                ++end;
-            if (end - run > 1 && endsHere(first)) {
-                // The keys end here: they are equal.
-                for (size_t i = run + 1; i < end; ++i)
-                    entries[i].tie = 1;
-            } else if (end - run > 1) {
-                for (size_t i = run; i < end; ++i)
-                    setChunk(entries[i], depth + ChunkBytes);
-                sortGroup(entries + run, end - run, depth + ChunkBytes, scratch + run);
-            }
-            run = end;
-        }
-    };
-    size_t split = count;
-    if (depth == 0 && count >= 100000 && std::thread::hardware_concurrency() > 1) {
-        // The boundary between runs nearest the middle.
-        split = count / 2;
-        while (split < count && entries[split].chunk == entries[split - 1].chunk)
-            ++split;
-    }
-    if (split < count) {
-        std::jthread worker([&] { sortRuns(split, count); });
-        sortRuns(0, split);
-    } else {
-        sortRuns(0, count);
-    }
-}
-
-} // namespace
 
 void MemTable::releaseCaches()
 {
@@ -1086,6 +772,12 @@ MemTable::ActiveRecord::ActiveRecord(const MemTable &table, int row, Rows rows)
     : m_table(table)
     , m_previous(table.m_activeOverride)
 {
+    if (rows == Rows::Physical) {
+        // A record beyond what the columns hold reads as empty.
+        Q_ASSERT(row >= 0);
+        table.m_activeOverride = row;
+        return;
+    }
     const RecordList &records = rows == Rows::All ? table.m_order : table.m_visible;
     Q_ASSERT(row >= 0 && size_t(row) < records.size());
     table.m_activeOverride = records[static_cast<size_t>(row)];

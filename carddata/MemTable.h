@@ -171,8 +171,13 @@ public:
     bool eof() const { return m_eof; }
 
     // Which rows a row number counts: the visible ones, or all rows in their order, hidden ones
-    // included.
-    enum class Rows { Visible, All };
+    // included; or the number is a physical record, as visibleRecords() names it.
+    enum class Rows { Visible, All, Physical };
+
+    // The physical records of the visible rows, in their order, until the table next changes. A
+    // posted row never changes and its record is never reused, also after a delete, so a reader
+    // that keeps these records (the report) reads the rows as they were when it took them.
+    std::span<const Record> visibleRecords() const { return m_visible; }
 
     // Makes a row the active record for the fields while it lives, without moving the cursor:
     // the grid and the report read rows this way.
@@ -327,6 +332,24 @@ private:
     // order and returns how many.
     using FilterPass = std::function<size_t(std::span<const Record> records, Record *accepted)>;
 
+    // Puts the active record back as it was when the scope ends, also when a handler that ran
+    // meanwhile threw.
+    class KeepActiveRecord
+    {
+    public:
+        explicit KeepActiveRecord(const MemTable &table)
+            : m_table(table)
+            , m_previous(table.m_activeOverride)
+        { }
+        ~KeepActiveRecord() { m_table.m_activeOverride = m_previous; }
+        KeepActiveRecord(const KeepActiveRecord &) = delete;
+        KeepActiveRecord &operator=(const KeepActiveRecord &) = delete;
+
+    private:
+        const MemTable &m_table;
+        const qint64 m_previous;
+    };
+
     // Physical rows are never reused; m_order lists the live ones in row order.
     qint64 activeRecord() const;
     bool isWritable(const MemField *field) const;
@@ -341,7 +364,9 @@ private:
     void setText(const MemField *field, QStringView value);
     void setNull(const MemField *field);
 
-    void rebuildVisible(qint64 keepRecord);
+    // formerOrder, from a sort: the order before it, taken back with the former visible rows
+    // when the filter throws.
+    void rebuildVisible(qint64 keepRecord, RecordList *formerOrder = nullptr);
     void setCurrent(int row);
     const std::vector<quint32> &textRanks(const MemField *field) const;
     std::vector<quint32> textSortOrder(const MemField *field) const;
@@ -371,7 +396,7 @@ void MemTable::setRecordFilter(MakeRowFilter makeRowFilter)
     m_filterPass = [this, makeRowFilter = std::move(makeRowFilter)](std::span<const Record> records,
                                                                     Record *accepted) -> size_t {
         auto filter = makeRowFilter();
-        const qint64 previous = m_activeOverride;
+        const KeepActiveRecord keep(*this);
         m_filterHookCalls += qint64(records.size());
         size_t count = 0;
         for (const Record record : records) {
@@ -379,7 +404,6 @@ void MemTable::setRecordFilter(MakeRowFilter makeRowFilter)
             accepted[count] = record;
             count += filter(record) ? 1 : 0;
         }
-        m_activeOverride = previous;
         return count;
     };
 }

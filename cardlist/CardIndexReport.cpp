@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -258,33 +259,44 @@ void CardIndexReport::prepare(const MemTable &table)
 {
     const std::vector<ReportMemo> &memos = m_template.masterData.memos;
     const std::size_t columns = std::min(memos.size(), ColumnCount);
-    std::array<const MemField *, ColumnCount> fields{};
+    m_fields = {};
     for (std::size_t i = 0; i < columns; ++i) {
         if (memos[i].content != MemoContent::FixedText)
-            fields[i] = table.fieldByName(memos[i].dataField);
+            m_fields[i] = table.fieldByName(memos[i].dataField);
     }
+    m_table = &table;
+    const std::span<const MemTable::Record> records = table.visibleRecords();
+    m_records.assign(records.begin(), records.end());
+}
 
-    m_rows.clear();
-    m_rows.reserve(std::size_t(table.rowCount()));
-    for (int r = 0; r < table.rowCount(); ++r) {
-        // Reads the row where it is: the table's cursor, and with it the grid's, stays put.
-        const MemTable::ActiveRecord record(table, r);
-        Row &row = m_rows.emplace_back();
-        for (std::size_t i = 0; i < columns; ++i) {
-            switch (memos[i].content) {
-            case MemoContent::FixedText:
-                row[i] = memos[i].text;
-                break;
-            case MemoContent::FieldText:
-                if (fields[i])
-                    row[i] = fields[i]->displayText();
-                break;
-            case MemoContent::SexText:
-                row[i] = sexText(fields[i] ? fields[i]->asInteger() : 0);
-                break;
-            }
+CardIndexReport::Row CardIndexReport::row(qsizetype index) const
+{
+    Row row;
+    const std::vector<ReportMemo> &memos = m_template.masterData.memos;
+    const std::size_t columns = std::min(memos.size(), ColumnCount);
+    if (index < 0 || index >= rowCount())
+        return row;
+    const bool readable = bool(m_table);
+    // Reads the row where it is: the table's cursor, and with it the grid's, stays put.
+    std::optional<MemTable::ActiveRecord> record;
+    if (readable)
+        record.emplace(*m_table, int(m_records[std::size_t(index)]), MemTable::Rows::Physical);
+    for (std::size_t i = 0; i < columns; ++i) {
+        const MemField *field = readable ? m_fields[i] : nullptr;
+        switch (memos[i].content) {
+        case MemoContent::FixedText:
+            row[i] = memos[i].text;
+            break;
+        case MemoContent::FieldText:
+            if (field)
+                row[i] = field->displayText();
+            break;
+        case MemoContent::SexText:
+            row[i] = sexText(field ? field->asInteger() : 0);
+            break;
         }
     }
+    return row;
 }
 
 ReportPagination CardIndexReport::pagination() const
@@ -302,13 +314,13 @@ void CardIndexReport::setPageLayout(const QPageLayout &layout)
 
 int CardIndexReport::pageCount() const
 {
-    return int(pagination().pageCount(qsizetype(m_rows.size())));
+    return int(pagination().pageCount(rowCount()));
 }
 
 void CardIndexReport::paintPage(int page, QPainter &painter) const
 {
     const ReportPagination pages = pagination();
-    const auto rows = qsizetype(m_rows.size());
+    const qsizetype rows = rowCount();
     if (page < 0 || page >= pages.pageCount(rows) || !painter.isActive())
         return;
     const ReportPage p = pages.page(rows, page);
@@ -321,7 +333,8 @@ void CardIndexReport::paintPage(int page, QPainter &painter) const
         top += m_template.header.height;
     }
     for (qsizetype r = p.firstRow; r < p.firstRow + p.rowCount; ++r) {
-        bands.paint(m_template.masterData, top, &m_rows[std::size_t(r)]);
+        const Row texts = row(r);
+        bands.paint(m_template.masterData, top, &texts);
         top += m_template.masterData.height;
     }
     painter.restore();
@@ -329,9 +342,13 @@ void CardIndexReport::paintPage(int page, QPainter &painter) const
 
 void showCardIndexReport(QWidget *parent, const DataSource &source)
 {
+    // From the menu command until the first page is on the screen the program is busy, however
+    // short that is.
+    BusyCursor busy;
     CardIndexReport report;
     if (const MemTable *table = source.dataSet())
         report.prepare(*table);
     ReportPreview preview(report, parent);
+    QObject::connect(&preview, &ReportPreview::pagesShown, &preview, [&busy] { busy.release(); });
     preview.exec();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "carddata/MemTable.h"
 #include "controls/ReportPreview.h"
 
 #include <QPageLayout>
+#include <QPointer>
 #include <QString>
 #include <QtGlobal>
 
@@ -10,14 +12,15 @@
 #include <vector>
 
 class DataSource;
-class MemTable;
+class MemField;
 class QPainter;
 class QWidget;
 
 // The card index: a ruled table of the persons the card list shows, one line per person under a
 // row of column titles. The template is data (bands and memos with their sizes in report units
-// of 1/96 inch); rows are read from the card table once per showing; pagination depends on the
-// row count only; painting draws one page on any device.
+// of 1/96 inch); the rows of a showing are taken from the card table at once and their texts
+// read as their pages are painted; pagination depends on the row count only; painting draws one
+// page on any device.
 
 // Report units per millimetre: the template's sizes are in 1/96 inch.
 inline constexpr double ReportUnitsPerMm = 96.0 / 25.4;
@@ -112,13 +115,20 @@ public:
 
     explicit CardIndexReport(const ReportTemplate &reportTemplate = cardIndexTemplate());
 
-    // Reads the visible rows of the table in their order, replacing what an earlier preparing
-    // read. The table's cursor is not moved: the user keeps the place in the list.
+    // Takes the visible rows of the table in their order, replacing what an earlier preparing
+    // took: their records only, so that it costs next to nothing at any size. A row's texts are
+    // read when asked for, as they were when prepared (posted rows never change, and a deleted
+    // row's record stays); a table gone meanwhile gives empty texts. The table's cursor is not
+    // moved: the user keeps the place in the list.
     void prepare(const MemTable &table);
-    const std::vector<Row> &rows() const { return m_rows; }
+    qsizetype rowCount() const { return qsizetype(m_records.size()); }
+    // The texts of MasterData1's memos for a row (from 0).
+    Row row(qsizetype index) const;
     const ReportTemplate &reportTemplate() const { return m_template; }
     ReportPagination pagination() const;
 
+    // The card index is called after its data set: "Картотека".
+    QString title() const override { return m_template.dataSetName; }
     QPageLayout pageLayout() const override { return m_pageLayout; }
     void setPageLayout(const QPageLayout &layout) override;
     int pageCount() const override;
@@ -127,7 +137,9 @@ public:
 private:
     ReportTemplate m_template;
     QPageLayout m_pageLayout;
-    std::vector<Row> m_rows;
+    QPointer<const MemTable> m_table;
+    std::vector<MemTable::Record> m_records;
+    std::array<const MemField *, ColumnCount> m_fields{};
 };
 
 // What "Печать картотеки" does: prepares the card index anew from the data source's table and

@@ -8,8 +8,10 @@
 
 #include <QCollator>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <memory>
@@ -85,6 +87,8 @@ private Q_SLOTS:
     void sortOfManyRowsMatchesAPlainModel();
     void sortMatchesTheCollatorOnVariedTexts_data();
     void sortMatchesTheCollatorOnVariedTexts();
+    void sortInterruptedByAHandler_data();
+    void sortInterruptedByAHandler();
     void filterPassReadsColumnsAsTheFieldsDo();
     void filterHookRunsOnlyWhenTheContractSays();
     void deleteCurrent_data();
@@ -712,6 +716,122 @@ void TestCardData::sortMatchesTheCollatorOnVariedTexts()
                              .first)
                     .arg(model[i].first)));
         }
+    }
+}
+
+void TestCardData::sortInterruptedByAHandler_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("inFilter"); // the filter's handler throws, else the full name's
+    QTest::addColumn<int>("throwAt"); // the handler's call that throws, from 1
+    QTest::addColumn<int>("poolThreads"); // 1: the sort makes its keys alone
+
+    // The full-name texts are made a block of 256 rows at a time while other threads make the
+    // keys of the blocks already there: a throw in the first block comes before any helper
+    // starts, later ones while helpers wait for texts or work on theirs. Below a few thousand
+    // rows there are no helpers at all. The filter runs after the order is made, over all rows.
+    QTest::newRow("3,000, first row") << 3000 << false << 1 << 4;
+    QTest::newRow("3,000, last row") << 3000 << false << 3000 << 4;
+    QTest::newRow("20,000, first row") << 20000 << false << 1 << 4;
+    QTest::newRow("20,000, row 5,000") << 20000 << false << 5000 << 4;
+    QTest::newRow("20,000, row 5,000, no helpers") << 20000 << false << 5000 << 1;
+    QTest::newRow("20,000, last row") << 20000 << false << 20000 << 4;
+    QTest::newRow("200,000, row 300") << 200000 << false << 300 << 4;
+    QTest::newRow("200,000, row 150,001") << 200000 << false << 150001 << 4;
+    QTest::newRow("200,000, row 150,001, no helpers") << 200000 << false << 150001 << 1;
+    QTest::newRow("200,000, last row") << 200000 << false << 200000 << 4;
+    QTest::newRow("3,000, filter at row 1,000") << 3000 << true << 1000 << 4;
+    QTest::newRow("20,000, filter at row 12,345") << 20000 << true << 12345 << 4;
+}
+
+void TestCardData::sortInterruptedByAHandler()
+{
+    // Any handler may throw (a std::bad_alloc in a large sort is the likely one): the exception
+    // leaves through sortByField with nothing of the sort still running or referring to its
+    // frame, and the table stays usable, in the order it had before. ASan watches for the rest.
+    QFETCH(int, rows);
+    QFETCH(bool, inFilter);
+    QFETCH(int, throwAt);
+    QFETCH(int, poolThreads);
+    struct HandlerFailure
+    {
+    };
+
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(poolThreads);
+    const auto restorePool = qScopeGuard([&] { pool->setMaxThreadCount(threads); });
+
+    CardTableFixture f(rows);
+    MemField *fio = f.table.fieldByName(u"FIO");
+    MemField *id = f.table.fieldByName(u"ID");
+    // A filter that hides every third card, so that the visible rows differ from all rows.
+    f.table.setOnFilterRecord(
+        [id](MemTable &, bool &accept) { accept = id->asInteger() % 3 != 0; });
+    f.table.setFiltered(true);
+    QVERIFY(f.table.sortByField(u"DATA_BORN")); // an order other than the rows' own
+    f.table.setCurrentRow(f.table.rowCount() / 2);
+    const auto shownIds = [&] {
+        QList<int> ids;
+        ids.reserve(f.table.rowCount());
+        for (int row = 0; row < f.table.rowCount(); ++row) {
+            MemTable::ActiveRecord record(f.table, row);
+            ids << id->asInteger();
+        }
+        return ids;
+    };
+    const QList<int> before = shownIds();
+    const int currentRow = f.table.currentRow();
+    const int currentId = id->asInteger();
+
+    int calls = 0;
+    const auto fullName = [handlers = f.handlers](const MemField &, QString &text, bool) {
+        text = handlers->fullNameText();
+    };
+    if (inFilter) {
+        f.table.setOnFilterRecord([&, id](MemTable &, bool &accept) {
+            if (++calls == throwAt)
+                throw HandlerFailure();
+            accept = id->asInteger() % 3 != 0;
+        });
+    } else {
+        fio->setOnGetText([&](const MemField &field, QString &text, bool display) {
+            if (++calls == throwAt)
+                throw HandlerFailure();
+            fullName(field, text, display);
+        });
+    }
+    QSignalSpy resets(&f.table, &MemTable::rowsReset);
+    QSignalSpy resetStarts(&f.table, &MemTable::rowsAboutToBeReset);
+    QVERIFY_THROWS_EXCEPTION(HandlerFailure, f.table.sortByField(u"FIO"));
+    QCOMPARE(calls, throwAt);
+
+    // Nothing of the sort goes on; the pool's threads have nothing left to do.
+    QTRY_COMPARE(pool->activeThreadCount(), 0);
+    // The former order, the same rows shown, the same current card, also as the fields read it.
+    QCOMPARE(f.table.rowCount(), before.size());
+    QCOMPARE(shownIds(), before);
+    QCOMPARE(f.table.currentRow(), currentRow);
+    QCOMPARE(id->asInteger(), currentId);
+    // A view told that its rows go away is told that they are back.
+    QCOMPARE(resets.count(), resetStarts.count());
+
+    // And the table works on: a sort by the full name, with handlers that do not throw.
+    fio->setOnGetText(fullName);
+    f.table.setOnFilterRecord(
+        [id](MemTable &, bool &accept) { accept = id->asInteger() % 3 != 0; });
+    QVERIFY(f.table.sortByField(u"FIO"));
+    QCOMPARE(f.table.rowCount(), before.size());
+    QCOMPARE(id->asInteger(), currentId);
+    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+    collator.setNumericMode(true);
+    QString previous;
+    for (int row = 0; row < f.table.rowCount(); ++row) {
+        const QString text = f.text(row, u"FIO");
+        if (collator.compare(previous, text) > 0)
+            QFAIL(
+                qPrintable(u"out of order at row %1: %2 after %3"_s.arg(row).arg(text, previous)));
+        previous = text;
     }
 }
 

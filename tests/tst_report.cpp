@@ -4,36 +4,51 @@
 #include "carddata/DayNumber.h"
 #include "carddata/MemTable.h"
 #include "cardlist/CardIndexReport.h"
+#include "controls/ReportPageView.h"
 #include "controls/ReportPreview.h"
 #include "tests/CardTableFixture.h"
 #include "tests/GuiTestMain.h"
 #include "tests/ModalAnswer.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QGraphicsView>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 
+#include <csignal>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -83,6 +98,21 @@ int pdfPageCount(const QString &fileName)
             return line.mid(6).trimmed().toInt();
     }
     return -1;
+}
+
+// A field of the PDF's information, as pdfinfo prints it ("Title", "Creator").
+QString pdfInfo(const QString &fileName, const QString &field)
+{
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {fileName});
+    if (!pdfinfo.waitForFinished(30000))
+        return {};
+    const QString info = QString::fromUtf8(pdfinfo.readAllStandardOutput());
+    for (const QString &line : info.split(u'\n')) {
+        if (line.startsWith(field + u':'))
+            return line.mid(field.size() + 1).trimmed();
+    }
+    return {};
 }
 
 // The text of one page (from 1) as a reader of the PDF gets it.
@@ -140,6 +170,28 @@ std::pair<int, int> inkSpan(const QImage &image, int x)
 
 constexpr double UnitsPerMm = 96.0 / 25.4;
 
+// The names of the files in a folder, hidden ones too: what a save left behind.
+QStringList folderEntries(const QString &path)
+{
+    return QDir(path).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+QByteArray fileContents(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A dialog's push button by its text.
+QPushButton *buttonWithText(QWidget &dialog, const QString &text)
+{
+    for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
+        if (button->text().remove(u'&') == text)
+            return button;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestReport : public QObject
@@ -159,11 +211,22 @@ private Q_SLOTS:
     void paintsInReportUnitsAtAnyResolution();
     void longTextStaysInsideItsCell();
     void previewOpensWithAllPages();
+    void previewPaintsOnlyThePagesInView();
+    void previewLaysPagesOut_data();
+    void previewLaysPagesOut();
+    void everyToolIsWithinReach_data();
+    void everyToolIsWithinReach();
     void secondShowingReflectsADeletion();
+    void reportOutlivesItsTable();
     void saveToPdfFromThePreview();
     void printsTheChosenPages_data();
     void printsTheChosenPages();
-    void failedPdfSaveIsReported();
+    void stoppingLeavesNoFile_data();
+    void stoppingLeavesNoFile();
+    void unwritableFileIsReported_data();
+    void unwritableFileIsReported();
+    void pageSetUpIsQuiet();
+    void saveDialogShowsItsColumnsWhole();
 };
 
 void TestReport::initTestCase()
@@ -307,9 +370,9 @@ void TestReport::reportHoldsTheListedRowsInTheirOrder()
         row("Иванов № 13", "14.01.1960", "муж", "Украина"),
         row("Иванов № 17", "18.01.1960", "муж", "Украина"),
     };
-    QCOMPARE(report.rows().size(), expected.size());
+    QCOMPARE(report.rowCount(), qsizetype(expected.size()));
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        const CardIndexReport::Row &actual = report.rows()[i];
+        const CardIndexReport::Row actual = report.row(qsizetype(i));
         QCOMPARE(QStringList(actual.begin(), actual.end()),
                  QStringList(expected[i].begin(), expected[i].end()));
     }
@@ -318,7 +381,7 @@ void TestReport::reportHoldsTheListedRowsInTheirOrder()
     inputs.toDate = day(1959, 12, 31);
     cards.applyFilters(inputs);
     report.prepare(cards.table);
-    QVERIFY(report.rows().empty());
+    QCOMPARE(report.rowCount(), 0);
     QCOMPARE(report.pageCount(), 1);
     const QImage blank = paintedPage(report, 0, 96);
     QCOMPARE(inkSpan(blank, blank.width() / 2).first, -1);
@@ -336,8 +399,8 @@ void TestReport::sexTexts()
     CardIndexReport report;
     report.prepare(cards.table);
     QStringList texts;
-    for (const CardIndexReport::Row &row : report.rows())
-        texts << row[2];
+    for (qsizetype row = 0; row < report.rowCount(); ++row)
+        texts << report.row(row)[2];
     // 1 or more is "муж"; anything else, an empty value (read as 0) included, "жен".
     QCOMPARE(texts, QStringList({u"жен"_s, u"муж"_s, u"муж"_s, u"жен"_s, u"жен"_s}));
 }
@@ -355,7 +418,9 @@ void TestReport::preparingLeavesTheCurrentRowAlone()
 
     CardIndexReport report;
     report.prepare(cards.table);
-    QCOMPARE(report.rows().size(), std::size_t(75));
+    QCOMPARE(report.rowCount(), 75);
+    for (qsizetype row = 0; row < report.rowCount(); ++row)
+        QCOMPARE(report.row(row)[3], u"Украина"_s);
     QCOMPARE(cards.table.currentRow(), 7);
     QCOMPARE(cards.table.fieldByName(u"FIO")->displayText(), currentName);
 
@@ -445,9 +510,11 @@ void TestReport::previewOpensWithAllPages()
 {
     ReportCards cards;
     ModalAnswer<ReportPreview> answer([&](ReportPreview &preview) {
+        ReportPageView *view = preview.previewWidget();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        // The busy cursor of the opening goes once the first page is on the screen.
+        QTRY_VERIFY(!QApplication::overrideCursor());
         // What a person first sees: the white paper of the first page with the report on it.
-        auto *view = preview.previewWidget()->findChild<QGraphicsView *>();
-        QVERIFY(view);
         const QImage shown = view->viewport()->grab().toImage();
         QRect paper;
         for (int y = 0; y < shown.height(); ++y) {
@@ -470,7 +537,8 @@ void TestReport::previewOpensWithAllPages()
         QVERIFY(preview.isModal());
         QVERIFY(preview.windowState().testFlag(Qt::WindowMaximized));
         QCOMPARE(preview.pageCount(), 182);
-        QCOMPARE(preview.previewWidget()->zoomFactor(), 1.0);
+        QCOMPARE(view->property("pageCount").toInt(), 182);
+        QCOMPARE(view->zoomFactor(), 1.0);
         auto *pageNumber = preview.findChild<QSpinBox *>(u"pageNumber"_s);
         auto *pageCount = preview.findChild<QLabel *>(u"pageCountLabel"_s);
         QVERIFY(pageNumber && pageCount);
@@ -495,16 +563,224 @@ void TestReport::previewOpensWithAllPages()
         tool(preview, "pbNextPage")->trigger();
         QCOMPARE(preview.currentPage(), 2);
 
-        const qreal zoom = preview.previewWidget()->zoomFactor();
+        const qreal zoom = view->zoomFactor();
         tool(preview, "pbZoomIn")->trigger();
-        QVERIFY(preview.previewWidget()->zoomFactor() > zoom);
+        QVERIFY(view->zoomFactor() > zoom);
+        QCOMPARE(view->zoomMode(), ReportPageView::CustomZoom);
         tool(preview, "pbFitPage")->trigger();
-        QCOMPARE(preview.previewWidget()->zoomMode(), QPrintPreviewWidget::FitInView);
+        QCOMPARE(view->zoomMode(), ReportPageView::FitInView);
+        QVERIFY(view->viewport()->rect().contains(view->pageRect(preview.currentPage())));
         tool(preview, "pbFitWidth")->trigger();
-        QCOMPARE(preview.previewWidget()->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        QCOMPARE(view->zoomMode(), ReportPageView::FitToWidth);
+        QCOMPARE(preview.currentPage(), 2);
+
+        // The keys, with the focus where the window put it, and what a screen reader hears: the
+        // view tells its page as its name, and says so at each change.
+        preview.activateWindow();
+        QTRY_VERIFY(view->hasFocus());
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(face);
+        QCOMPARE(face->text(QAccessible::Name), u"Страница 2 из 182"_s);
+        // The name at each change of page: a new name is what Qt tells the screen reader.
+        QStringList heard;
+        connect(view, &ReportPageView::currentPageChanged, view,
+                [&] { heard << face->text(QAccessible::Name); });
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QCOMPARE(preview.currentPage(), 3);
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(preview.currentPage(), 182);
+        QTest::keyClick(view, Qt::Key_PageUp);
+        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(preview.currentPage(), 1);
+        QCOMPARE(heard,
+                 QStringList({u"Страница 3 из 182"_s, u"Страница 182 из 182"_s,
+                              u"Страница 181 из 182"_s, u"Страница 1 из 182"_s}));
+        // Scrolling by hand makes the page that fills the view the current one, and says so.
+        view->verticalScrollBar()->setValue(view->pageRect(40).top()
+                                            + view->verticalScrollBar()->value());
+        QCOMPARE(preview.currentPage(), 40);
+        QCOMPARE(face->text(QAccessible::Name), u"Страница 40 из 182"_s);
+        QCOMPARE(pageNumber->value(), 40);
     });
     showCardIndexReport(nullptr, cards.source);
     QVERIFY(answer.answered());
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestReport::previewPaintsOnlyThePagesInView()
+{
+    // A million cards: the pages are counted at once, and only the pages in view are painted,
+    // with a few ahead; paging through keeps the painted pages within the cache's bound.
+    ReportCards cards(0);
+    CardTable::populate(cards.table, 1000000);
+    CardIndexReport report;
+    report.prepare(cards.table);
+    ReportPreview preview(report);
+    preview.resize(1000, 700);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    ReportPageView *view = preview.previewWidget();
+    QCOMPARE(view->pageCount(), 18182);
+    view->viewport()->repaint();
+    const qint64 first = view->pagesPainted();
+    QVERIFY2(first >= 1 && first <= 2, qPrintable(QString::number(first)));
+    // Then the pages ahead when idle, and no more.
+    QTRY_VERIFY(view->pagesPainted() > first);
+    QTest::qWait(0);
+    QVERIFY2(view->pagesPainted() <= 5, qPrintable(QString::number(view->pagesPainted())));
+
+    // Paging on: each page once, from the cache after that; never more bytes than the bound.
+    for (int page = 2; page <= 40; ++page) {
+        view->setCurrentPage(page);
+        view->viewport()->repaint();
+        QVERIFY(view->cachedBytes() <= ReportPageView::CacheBytes);
+    }
+    QTRY_VERIFY(view->pagesPainted() >= 42);
+    const qint64 painted = view->pagesPainted();
+    QVERIFY2(painted <= 44, qPrintable(QString::number(painted)));
+    view->setCurrentPage(39); // painted a moment ago: still kept
+    view->viewport()->repaint();
+    QCOMPARE(view->pagesPainted(), painted);
+    view->setCurrentPage(18182);
+    view->viewport()->repaint();
+    QCOMPARE(preview.currentPage(), 18182);
+    QVERIFY(view->pagesPainted() <= painted + 2);
+}
+
+void TestReport::previewLaysPagesOut_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("zoomMode");
+    QTest::newRow("one page, fit width")
+        << int(ReportPageView::SinglePageView) << int(ReportPageView::FitToWidth);
+    QTest::newRow("one page, whole page")
+        << int(ReportPageView::SinglePageView) << int(ReportPageView::FitInView);
+    QTest::newRow("facing pages, whole pages")
+        << int(ReportPageView::FacingPagesView) << int(ReportPageView::FitInView);
+    QTest::newRow("facing pages, fit width")
+        << int(ReportPageView::FacingPagesView) << int(ReportPageView::FitToWidth);
+    QTest::newRow("all pages") << int(ReportPageView::AllPagesView)
+                               << int(ReportPageView::FitInView);
+}
+
+void TestReport::previewLaysPagesOut()
+{
+    QFETCH(int, mode);
+    QFETCH(int, zoomMode);
+    ReportCards cards(1200); // 22 pages
+    CardIndexReport report;
+    report.prepare(cards.table);
+    ReportPreview preview(report);
+    preview.resize(1100, 750);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    ReportPageView *view = preview.previewWidget();
+    const auto viewMode = ReportPageView::ViewMode(mode);
+    const QString modeAction[]{u"pbSinglePage"_s, u"pbFacingPages"_s, u"pbAllPages"_s};
+    preview.findChild<QAction *>(modeAction[mode])->trigger();
+    QCOMPARE(view->viewMode(), viewMode);
+    if (viewMode != ReportPageView::AllPagesView)
+        tool(preview, zoomMode == ReportPageView::FitToWidth ? "pbFitWidth" : "pbFitPage")
+            ->trigger();
+    QCOMPARE(int(view->zoomMode()), zoomMode);
+    QCOMPARE(view->pageCount(), 22);
+    const QRect area = view->viewport()->rect();
+    const QRect first = view->pageRect(1);
+    const QRect second = view->pageRect(2);
+    const QRect third = view->pageRect(3);
+    // Pages keep the paper's proportions.
+    QVERIFY(qAbs(first.height() * 210 - first.width() * 297) <= 297);
+
+    switch (viewMode) {
+    case ReportPageView::SinglePageView:
+        QCOMPARE(second.left(), first.left());
+        QVERIFY(second.top() > first.bottom());
+        if (zoomMode == ReportPageView::FitToWidth) {
+            QVERIFY(first.left() > 0 && first.right() < area.right());
+            QVERIFY2(first.width() > area.width() * 9 / 10,
+                     qPrintable(QString::number(first.width())));
+        } else {
+            QVERIFY(area.contains(first));
+            QVERIFY(first.height() > area.height() * 9 / 10);
+        }
+        break;
+    case ReportPageView::FacingPagesView:
+        // The first page alone on the right, then two by two.
+        QVERIFY(first.left() >= area.center().x());
+        QCOMPARE(third.top(), second.top());
+        QVERIFY(second.right() < third.left());
+        QVERIFY(second.top() > first.bottom());
+        if (zoomMode == ReportPageView::FitInView) {
+            QVERIFY(area.contains(first));
+            tool(preview, "pbNextPage")->trigger(); // pages 2 and 3 together in view
+            QVERIFY(area.contains(view->pageRect(2)) && area.contains(view->pageRect(3)));
+        } else {
+            QVERIFY(second.left() > 0 && third.right() < area.right());
+        }
+        break;
+    case ReportPageView::AllPagesView:
+        // Everything in view at once.
+        for (int page = 1; page <= 22; ++page)
+            QVERIFY2(area.contains(view->pageRect(page)), qPrintable(QString::number(page)));
+        QCOMPARE(second.top(), first.top());
+        tool(preview, "pbLastPage")->trigger();
+        QCOMPARE(preview.currentPage(), 22);
+        break;
+    }
+    // Whatever the layout, every page shows on the screen as it is printed: the pages in view are
+    // painted, with their rows.
+    QTRY_VERIFY(view->pagesPainted() >= (viewMode == ReportPageView::AllPagesView ? 22 : 1));
+}
+
+void TestReport::everyToolIsWithinReach_data()
+{
+    QTest::addColumn<QSize>("screen"); // in the screen's own pixels
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("1280x800") << QSize(1280, 800) << 1.0;
+    QTest::newRow("1280x800 at 1.25") << QSize(1280, 800) << 1.25;
+    QTest::newRow("1280x800 at 1.5") << QSize(1280, 800) << 1.5;
+    QTest::newRow("1280x800 at 2") << QSize(1280, 800) << 2.0;
+}
+
+void TestReport::everyToolIsWithinReach()
+{
+    // The window on a screen of that size and scale: the tools wrap onto more rows rather than
+    // run past the window's edge, so each is there to click, and the pages keep most of the
+    // height.
+    QFETCH(QSize, screen);
+    QFETCH(qreal, scale);
+    ReportCards cards;
+    CardIndexReport report;
+    report.prepare(cards.table);
+    ReportPreview preview(report);
+    const QSize logical(qRound(screen.width() / scale), qRound(screen.height() / scale));
+    // Fonts and icons grow with the scale; the window's logical size shrinks by it.
+    QFont font = preview.font();
+    if (font.pixelSize() > 0)
+        font.setPixelSize(qRound(font.pixelSize() * scale));
+    else
+        font.setPointSizeF(font.pointSizeF() * scale);
+    preview.setFont(font);
+    for (QToolBar *toolBar : preview.findChildren<QToolBar *>())
+        toolBar->setIconSize(QSize(24, 24) * scale);
+    const QSize window = QSize(qRound(logical.width() * scale), qRound(logical.height() * scale));
+    preview.resize(window);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QTRY_COMPARE(preview.size(), window);
+    const QRect inside = preview.rect();
+    QStringList unreachable;
+    for (QWidget *control : preview.findChildren<QWidget *>()) {
+        const bool tool = qobject_cast<QToolButton *>(control)
+            || control->objectName() == u"pageNumber" || control->objectName() == u"zoomLabel";
+        if (!tool || !control->isVisibleTo(&preview) || control->objectName().isEmpty())
+            continue;
+        const QRect where(control->mapTo(&preview, QPoint(0, 0)), control->size());
+        if (!inside.contains(where))
+            unreachable << control->objectName();
+    }
+    QVERIFY2(unreachable.isEmpty(), qPrintable(unreachable.join(u", ")));
+    QVERIFY(preview.previewWidget()->height() > preview.height() / 2);
 }
 
 void TestReport::secondShowingReflectsADeletion()
@@ -530,14 +806,39 @@ void TestReport::secondShowingReflectsADeletion()
     }
     QCOMPARE(pagesSeen, 1);
 
-    // Preparing again keeps nothing of the earlier rows.
+    // A prepared report keeps the rows of its moment: a card deleted or added after it changes
+    // nothing in it. Preparing again keeps nothing of the earlier rows.
     CardIndexReport report;
     report.prepare(cards.table);
     cards.table.setCurrentRow(0);
     cards.table.deleteCurrent();
+    cards.addPerson(u"Новый"_s, 1);
+    QCOMPARE(report.rowCount(), 54);
+    QCOMPARE(report.row(0)[0], u"Иванова № 6"_s);
+    QCOMPARE(report.row(53)[0], u"Иванов № 59"_s);
     report.prepare(cards.table);
-    QCOMPARE(report.rows().size(), std::size_t(53));
-    QCOMPARE(report.rows().front()[0], u"Иванов № 7"_s);
+    QCOMPARE(report.rowCount(), 54);
+    QCOMPARE(report.row(0)[0], u"Иванов № 7"_s);
+    QCOMPARE(report.row(53)[0], u"Новый Тест Тестович"_s);
+}
+
+void TestReport::reportOutlivesItsTable()
+{
+    // The report reads its rows from the table as their pages are painted; a table gone by then
+    // leaves empty cells, never a dangling read.
+    CardIndexReport report;
+    {
+        ReportCards cards(60);
+        report.prepare(cards.table);
+        QCOMPARE(report.row(0)[0], u"Иванова № 0"_s);
+    }
+    QCOMPARE(report.rowCount(), 60);
+    QCOMPARE(report.pageCount(), 2);
+    const CardIndexReport::Row row = report.row(0);
+    QCOMPARE(row[0], QString());
+    QCOMPARE(row[2], u"жен"_s); // an empty SEX reads as 0
+    const QImage page = paintedPage(report, 1, 96);
+    QCOMPARE(inkSpan(page, page.width() / 2).first, 0); // the frames of the rows still stand
 }
 
 void TestReport::saveToPdfFromThePreview()
@@ -585,6 +886,9 @@ void TestReport::saveToPdfFromThePreview()
     QVERIFY(second.contains(u"Иванова № 54"_s));
     QVERIFY(last.contains(u"Иванов № 119"_s));
     QVERIFY(last.contains(u"29.04.1960"_s)); // the last person's birth date
+    // A PDF viewer's window shows what the file is, and what made it.
+    QCOMPARE(pdfInfo(pdf, u"Title"_s), u"Картотека"_s);
+    QCOMPARE(pdfInfo(pdf, u"Creator"_s), u"Кельвора"_s);
 }
 
 void TestReport::printsTheChosenPages_data()
@@ -639,32 +943,226 @@ void TestReport::printsTheChosenPages()
     QCOMPARE(firstPage.contains(u"Дата рождения"_s), firstPrintedRow == u"Иванова № 0"_s);
 }
 
-void TestReport::failedPdfSaveIsReported()
+void TestReport::stoppingLeavesNoFile_data()
 {
-    ReportCards cards(10);
-    CardIndexReport report;
-    report.prepare(cards.table);
-    QTemporaryDir dir;
-    const QString fileName = dir.filePath(u"нет-такой-папки/отчёт.pdf"_s);
-
-    QString error;
-    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
-    QVERIFY(!writePdf(report, fileName, &error));
-    QVERIFY(!error.isEmpty());
-
-    // The preview says so rather than returning quietly.
-    ReportPreview preview(report);
-    QString warning;
-    ModalAnswer<QMessageBox> box([&warning](QMessageBox &shown) {
-        warning = shown.text();
-        shown.accept();
-    });
-    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
-    QVERIFY(!preview.saveToPdf(fileName));
-    QVERIFY(box.answered());
-    QVERIFY(warning.contains(u"не сохранён"_s));
-    QVERIFY(!QFile::exists(fileName));
+    QTest::addColumn<bool>("printing"); // printing to a file, else saving as PDF
+    QTest::newRow("saving as PDF") << false;
+    QTest::newRow("printing to a file") << true;
 }
 
-QTEST_MAIN(TestReport)
+void TestReport::stoppingLeavesNoFile()
+{
+    // 182 pages with their progress shown at once: "Отмена" stops the work, and neither a new
+    // file nor a half-written one is left; a file of that name keeps what it held.
+    QFETCH(bool, printing);
+    ReportCards cards;
+    CardIndexReport report;
+    report.prepare(cards.table);
+    ReportPreview preview(report);
+    preview.setProgressDelay(0);
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(u"Картотека.pdf"_s);
+    {
+        QFile earlier(fileName);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("the earlier file");
+    }
+    const QStringList before = folderEntries(dir.path());
+
+    QString label;
+    std::optional<Qt::CursorShape> cursor;
+    // Armed once the progress shows: a message after it would be a failure told.
+    std::optional<ModalAnswer<QMessageBox>> noMessage;
+    auto cancel = [&](QProgressDialog &progress) {
+        label = progress.labelText();
+        if (const QCursor *shown = QApplication::overrideCursor())
+            cursor = shown->shape();
+        QPushButton *button = buttonWithText(progress, u"Отмена"_s);
+        QVERIFY(button);
+        noMessage.emplace([](QMessageBox &) {});
+        button->click();
+    };
+    std::optional<ModalAnswer<QProgressDialog>> progress;
+    if (printing) {
+        preview.printer()->setOutputFormat(QPrinter::PdfFormat);
+        preview.printer()->setOutputFileName(fileName);
+        ModalAnswer<QPrintDialog> print([&](QPrintDialog &dialog) {
+            progress.emplace(cancel);
+            dialog.accept();
+        });
+        tool(preview, "pbPrint")->trigger();
+        QVERIFY(print.answered());
+    } else {
+        progress.emplace(cancel);
+        QVERIFY(!preview.saveToPdf(fileName));
+    }
+    QVERIFY(progress && progress->answered());
+    QVERIFY2(QRegularExpression(u"^Страница \\d+ из 182$"_s).match(label).hasMatch(),
+             qPrintable(label));
+    QCOMPARE(cursor, Qt::BusyCursor);
+    QVERIFY(noMessage && !noMessage->opened()); // stopping is no failure
+    QCOMPARE(folderEntries(dir.path()), before);
+    QCOMPARE(fileContents(fileName), QByteArray("the earlier file"));
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestReport::unwritableFileIsReported_data()
+{
+    QTest::addColumn<QString>("where"); // how the file cannot be written
+    QTest::addColumn<QString>("reason"); // what the message says of it
+    QTest::newRow("a name that is a folder") << u"folder"_s << u"это папка"_s;
+    QTest::newRow("a folder that is not there") << u"missing"_s << u"Папки"_s;
+    QTest::newRow("a folder without write permission") << u"readonly"_s << u"Нет прав"_s;
+    QTest::newRow("a write that fails halfway") << u"full"_s << u"Не удалось записать"_s;
+}
+
+void TestReport::unwritableFileIsReported()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, reason);
+    ReportCards cards(4000); // 73 pages, some hundred kilobytes of PDF
+    CardIndexReport report;
+    report.prepare(cards.table);
+    ReportPreview preview(report);
+    // However slow the machine, the progress stays out of the way here: the message is the point.
+    preview.setProgressDelay(std::numeric_limits<int>::max());
+    QTemporaryDir dir;
+    const auto readable = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(dir.path(), readable | QFile::WriteOwner));
+    QString fileName = dir.filePath(u"Картотека.pdf"_s);
+    std::function<void()> undo = [] {};
+    if (where == u"folder") {
+        QVERIFY(QDir(dir.path()).mkdir(u"Картотека.pdf"_s));
+    } else if (where == u"missing") {
+        fileName = dir.filePath(u"нет-такой-папки/Картотека.pdf"_s);
+    } else if (where == u"readonly") {
+        const QString folder = dir.filePath(u"только-чтение"_s);
+        QVERIFY(QDir(dir.path()).mkdir(u"только-чтение"_s));
+        QVERIFY(QFile::setPermissions(folder, readable));
+        fileName = QDir(folder).filePath(u"Картотека.pdf"_s);
+        // The superuser may write anywhere: the save runs as nobody then.
+        if (geteuid() == 0) {
+            if (seteuid(65534) != 0)
+                QSKIP("the superuser cannot act as nobody here");
+            undo = [] { QVERIFY(seteuid(0) == 0); };
+        }
+    } else if (where == u"full") {
+        // The file may grow to 40 kB only, as on a disk that fills up while it is written; the
+        // signal the system sends for that is left aside, so the write fails instead.
+        QFile earlier(fileName);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("the earlier file");
+        earlier.close();
+        rlimit limit{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &limit) == 0);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = limit;
+        small.rlim_cur = 40 * 1024;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        undo = [limit, handler] {
+            QVERIFY(setrlimit(RLIMIT_FSIZE, &limit) == 0);
+            std::signal(SIGXFSZ, handler);
+        };
+    }
+    const QStringList before = folderEntries(dir.path());
+    const QByteArray earlierContents = fileContents(fileName);
+
+    QString message;
+    ModalAnswer<QMessageBox> box([&](QMessageBox &shown) {
+        message = shown.text();
+        shown.accept();
+    });
+    const bool saved = preview.saveToPdf(fileName);
+    undo();
+    QVERIFY(!saved);
+    QVERIFY(box.answered());
+    QVERIFY2(message.contains(u"не сохранён"_s) && message.contains(reason), qPrintable(message));
+    QVERIFY(message.contains(QDir::toNativeSeparators(fileName)));
+    // Nothing else changed: no new file, no half of one, an earlier file as it was.
+    QCOMPARE(folderEntries(dir.path()), before);
+    if (QFileInfo(fileName).isFile())
+        QCOMPARE(fileContents(fileName), earlierContents);
+    else
+        QVERIFY(!QFile::exists(fileName) || QFileInfo(fileName).isDir());
+    QVERIFY(!QApplication::overrideCursor());
+
+    // The same from writePdf alone, for what it says.
+    QString error;
+    if (where != u"readonly" && where != u"full") {
+        QCOMPARE(writePdf(report, fileName, &error), PdfOutcome::Failed);
+        QVERIFY2(error.contains(reason), qPrintable(error));
+    }
+}
+
+void TestReport::pageSetUpIsQuiet()
+{
+    // The page set-up dialog, painted in the program's own font (sized in pixels), says nothing
+    // on the terminal.
+    ReportCards cards(60);
+    CardIndexReport report;
+    report.prepare(cards.table);
+    ReportPreview preview(report);
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    QVERIFY(QApplication::font().pixelSize() > 0);
+    ModalAnswer<QPageSetupDialog> setUp([](QPageSetupDialog &dialog) {
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.grab(); // every part of it painted, the paper's picture too
+        dialog.accept();
+    });
+    tool(preview, "pbPageSetup")->trigger();
+    QVERIFY(setUp.answered());
+    QCOMPARE(preview.pageCount(), 2);
+}
+
+void TestReport::saveDialogShowsItsColumnsWhole()
+{
+    // Files of many sizes and long type names in the folder the dialog shows: once listed, the
+    // size, type and date columns hold their texts whole, and the dialog stays on the screen.
+    QTemporaryDir dir;
+    for (const auto &[name, size] : {std::pair{u"маленький.pdf"_s, 12},
+                                     {u"средний.pdf"_s, 46377},
+                                     {u"большой.pdf"_s, 7654321}}) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(size));
+    }
+    QVERIFY(QDir(dir.path()).mkdir(u"Папка с документами"_s));
+    ReportCards cards(60);
+    CardIndexReport report;
+    report.prepare(cards.table);
+    ReportPreview preview(report);
+    ModalAnswer<QFileDialog> save([&](QFileDialog &dialog) {
+        QCOMPARE(dialog.windowTitle(), u"Сохранить в PDF"_s);
+        dialog.setDirectory(dir.path());
+        auto *view = dialog.findChild<QTreeView *>(u"treeView"_s);
+        auto *model = dialog.findChild<QFileSystemModel *>();
+        QVERIFY(view && model);
+        QTRY_COMPARE(model->rowCount(view->rootIndex()), 4);
+        const auto cut = [&]() -> QString {
+            QHeaderView *header = view->header();
+            const QFontMetrics metrics = view->fontMetrics();
+            for (int column = 1; column < header->count(); ++column) {
+                if (header->isSectionHidden(column))
+                    continue;
+                for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+                    const QString text
+                        = model->index(row, column, view->rootIndex()).data().toString();
+                    if (metrics.horizontalAdvance(text) + 8 > header->sectionSize(column))
+                        return text;
+                }
+            }
+            return {};
+        };
+        QTRY_COMPARE(cut(), QString());
+        const QRect screen = dialog.screen()->availableGeometry();
+        QVERIFY(dialog.width() <= screen.width());
+        QVERIFY(view->header()->sectionSize(0) >= view->fontMetrics().averageCharWidth() * 20);
+        dialog.reject();
+    });
+    tool(preview, "pbExport")->trigger();
+    QVERIFY(save.answered());
+}
+
+KELVORA_GUI_TEST_MAIN(TestReport)
 #include "tst_report.moc"
