@@ -225,9 +225,8 @@ private:
 
 namespace {
 
-// A cell of no row: what a screen reader's out-of-range request meets through Qt's AT-SPI bridge
-// (see DataGridAccessible::cellAt). It says it is no cell: no place, no extent, not selected.
-class NoCellAccessible final : public QAccessibleInterface, public QAccessibleTableCellInterface
+// An object that is nothing: no place, no text, no family, and not valid.
+class NothingAccessible : public QAccessibleInterface
 {
 public:
     bool isValid() const override { return false; }
@@ -247,6 +246,13 @@ public:
         st.invalid = true;
         return st;
     }
+};
+
+// A cell of no row: what a screen reader's out-of-range request meets through Qt's AT-SPI bridge
+// (see DataGridAccessible::cellAt). It says it is no cell: no place, no extent, not selected.
+class NoCellAccessible final : public NothingAccessible, public QAccessibleTableCellInterface
+{
+public:
     void *interface_cast(QAccessible::InterfaceType type) override
     {
         return type == QAccessible::TableCellInterface
@@ -264,26 +270,8 @@ public:
 };
 
 // Holds an id and nothing else; see DataGridAccessible::advanceIds().
-class IdMarker final : public QAccessibleInterface
+class IdMarker final : public NothingAccessible
 {
-public:
-    bool isValid() const override { return false; }
-    QObject *object() const override { return nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override { return nullptr; }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QString text(QAccessible::Text) const override { return {}; }
-    void setText(QAccessible::Text, const QString &) override { }
-    QRect rect() const override { return {}; }
-    QAccessible::Role role() const override { return QAccessible::NoRole; }
-    QAccessible::State state() const override
-    {
-        QAccessible::State st;
-        st.invalid = true;
-        return st;
-    }
 };
 
 QAccessibleInterface *dataGridFactory(const QString &className, QObject *object)
