@@ -28,7 +28,7 @@ void applyOpus(QApplication &app);
 QPalette opusPalette();
 
 // One of the program's icons by its file name without extension ("person", "group", "door",
-// "plus", "scanner", "cross", "printer", "calendar", "close", "kelvora"). A null icon when there
+// "plus", "scanner", "cross", "printer", "calendar", "kelvora"). A null icon when there
 // is no such picture.
 QIcon icon(QStringView name);
 

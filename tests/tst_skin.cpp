@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QStringList IconNames = {u"person"_s, u"group"_s,   u"door"_s,     u"plus"_s,  u"scanner"_s,
-                               u"cross"_s,  u"printer"_s, u"calendar"_s, u"close"_s, u"kelvora"_s};
+                               u"cross"_s,  u"printer"_s, u"calendar"_s, u"kelvora"_s};
 
 // The share of a picture's pixels that are mostly opaque.
 double opaqueShare(const QImage &image)
@@ -40,7 +40,7 @@ double opaqueShare(const QImage &image)
     return double(opaque) / (image.width() * image.height());
 }
 
-enum class Tint { Red, Green, Grey };
+enum class Tint { Red, Green };
 
 bool hasTint(const QColor &c, Tint tint)
 {
@@ -49,8 +49,6 @@ bool hasTint(const QColor &c, Tint tint)
         return c.red() > c.green() + 60 && c.red() > c.blue() + 60;
     case Tint::Green:
         return c.green() > c.red() + 40 && c.green() > c.blue() + 40;
-    case Tint::Grey:
-        return c.hsvSaturation() < 20;
     }
     return false;
 }
@@ -184,7 +182,6 @@ void TestSkin::iconColours_data()
     for (const int side : {16, 24, 32}) {
         QTest::addRow("red cross %d", side) << u"cross"_s << side << Tint::Red;
         QTest::addRow("green plus %d", side) << u"plus"_s << side << Tint::Green;
-        QTest::addRow("grey tab close %d", side) << u"close"_s << side << Tint::Grey;
     }
 }
 

@@ -80,6 +80,7 @@ void openCard(int row)
 
 int main(int argc, char *argv[])
 {
+    useRussianSystemLocale();
     QApplication app(argc, argv);
     setUpApplication(app);
     g_out = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"docs/screenshots"_s);
