@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -66,16 +67,34 @@ protected:
                 return true;
             }
             break;
+        case QEvent::ShortcutOverride:
+            // The window system's own, as the key goes down (Qt sends more as it delivers the
+            // press).
+            if (event->spontaneous() && isAltKey(event))
+                m_altWentDown = ++m_moments;
+            break;
         case QEvent::KeyPress:
             m_keyboard = true;
+            // With a screen reader listening, Qt's bridge holds every key press until the reader
+            // has seen it, then delivers it again; the shortcut of Alt and a letter has acted by
+            // then. A menu that the letter opened would take the late Alt as the user's Alt and
+            // close at once. An Alt that went down before the menu showed is not for the menu.
+            if (isAltKey(event)) {
+                const auto *menu = qobject_cast<QMenu *>(watched);
+                if (menu && menu->property(ShownAt).toULongLong() > m_altWentDown)
+                    return true;
+            }
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             m_keyboard = false;
             break;
         case QEvent::Show:
-            if (auto *menu = qobject_cast<QMenu *>(watched); menu && m_keyboard)
-                startOnFirstItem(menu);
+            if (auto *menu = qobject_cast<QMenu *>(watched)) {
+                menu->setProperty(ShownAt, ++m_moments);
+                if (m_keyboard)
+                    startOnFirstItem(menu);
+            }
             break;
         case QEvent::FocusIn:
             if (QAccessible::isActive())
@@ -88,6 +107,14 @@ protected:
     }
 
 private:
+    static constexpr const char *ShownAt = "kelvoraShownAt";
+
+    static bool isAltKey(const QEvent *event)
+    {
+        const int key = static_cast<const QKeyEvent *>(event)->key();
+        return key == Qt::Key_Alt || key == Qt::Key_Meta;
+    }
+
     static void startOnFirstItem(QMenu *menu)
     {
         if (menu->activeAction())
@@ -143,6 +170,9 @@ private:
 
     bool m_keyboard = false;
     bool m_handingOn = false;
+    // Events in order: when Alt last went down, and (on each menu) when it showed.
+    qulonglong m_moments = 0;
+    qulonglong m_altWentDown = 0;
 };
 
 } // namespace

@@ -10,6 +10,8 @@
 //    the focus moving and reads neither the edit's name nor its text;
 //  - a menu opened from the keyboard starts on its first item, whose focus is what tells a
 //    screen reader that a menu opened (the menu bar's menus already do so);
+//  - a menu that Alt and its letter opened stays open when the screen reader hands the Alt
+//    press on late (Qt's bridge holds every key until the reader has seen it);
 //  - when the focus passes through a child window on its way to one of its controls (Tab from
 //    the last control to the first), the control is told last, not the window;
 //  - it notes when a request of Qt's AT-SPI bridge is being answered (answeringScreenReader()).

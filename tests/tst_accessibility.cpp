@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -40,6 +41,8 @@
 #include <climits>
 #include <functional>
 #include <memory>
+
+#include <qpa/qwindowsysteminterface.h>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -238,6 +241,7 @@ private Q_SLOTS:
     void anEditReachedByTabIsToldBeforeItsCaret();
     void aTabWrapEndsOnTheControl();
     void aMenuOpenedFromTheKeyboardSaysSo();
+    void aMenuOpenedByAltAndItsLetterStaysOpenWhileAReaderHoldsTheKeys();
 
 private:
     std::unique_ptr<TfrmMain> m_main;
@@ -1128,6 +1132,62 @@ void TestAccessibility::aMenuOpenedFromTheKeyboardSaysSo()
     for (const AccessibleEventLog::Event &event : log.ofType(QAccessible::Focus))
         told = told || (event.role == QAccessible::MenuItem && event.name == list->N1->text());
     QVERIFY(told);
+}
+
+// What Qt's AT-SPI bridge does with a screen reader listening: it takes every key press and
+// release from the window system, asks the reader whether it wants it, and delivers a copy when
+// the reader has answered, after the shortcuts (which Qt tries first) have acted.
+class KeysHeldForAReader final : public QObject
+{
+public:
+    KeysHeldForAReader() { qApp->installEventFilter(this); }
+    ~KeysHeldForAReader() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!event->spontaneous()
+            || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        QCoreApplication::postEvent(watched,
+                                    new QKeyEvent(key->type(), key->key(), key->modifiers(),
+                                                  key->nativeScanCode(), key->nativeVirtualKey(),
+                                                  key->nativeModifiers(), key->text()));
+        return true;
+    }
+};
+
+// A key as the window system reports it to the window with the keyboard.
+void windowSystemKey(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                     const QString &text = {})
+{
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+        QGuiApplication::focusWindow(), type, key, modifiers, text);
+}
+
+void TestAccessibility::aMenuOpenedByAltAndItsLetterStaysOpenWhileAReaderHoldsTheKeys()
+{
+    QVERIFY(activate(m_main.get()));
+    QMenu *cards = m_main->Action2->associatedObjects().isEmpty()
+        ? nullptr
+        : qobject_cast<QMenu *>(m_main->Action2->associatedObjects().constFirst());
+    QVERIFY(cards);
+    KeysHeldForAReader reader;
+    // Alt+К: the shortcut opens "Картотека"; the held Alt press arrives after it.
+    windowSystemKey(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    windowSystemKey(QEvent::KeyPress, 0x041A, Qt::AltModifier, u"к"_s);
+    QTRY_VERIFY(cards->isVisible());
+    windowSystemKey(QEvent::KeyRelease, 0x041A, Qt::AltModifier, u"к"_s);
+    windowSystemKey(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(cards->isVisible());
+    // The user's own Alt, pressed while the menu is open, still closes it.
+    QTRY_COMPARE(QGuiApplication::focusWindow(), cards->windowHandle());
+    windowSystemKey(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    windowSystemKey(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QTRY_VERIFY(!cards->isVisible());
 }
 
 KELVORA_GUI_TEST_MAIN(TestAccessibility)
