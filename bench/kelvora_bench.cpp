@@ -16,6 +16,7 @@
 #include "mainwindow/Application.h"
 #include "mainwindow/frmMainForm.h"
 #include "tests/CardTableFixture.h"
+#include "tests/HarmlessQtMessages.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -1036,6 +1037,12 @@ int main(int argc, char **argv)
     // display is wanted for that.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QtMessageHandler qtDefault = nullptr;
+    qtDefault = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (!harmlessQtMessage(message))
+                qtDefault(type, context, message);
+        });
     QApplication app(argc, argv);
     setUpApplication(app);
     benchmark::Initialize(&argc, argv);

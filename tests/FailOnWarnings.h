@@ -1,29 +1,13 @@
 #pragma once
 
+#include "tests/HarmlessQtMessages.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QSet>
 #include <QString>
 #include <QTest>
 #include <QThread>
-
-// Qt's own messages that say nothing about the program. They are dropped, so they neither fail a
-// test nor use up the test log's warning budget.
-inline bool harmlessQtMessage(const QString &message)
-{
-    static const char16_t *const harmless[] = {
-        // The offscreen platform has no window manager to hand a window's size hints to, to
-        // raise a window or to grab the keyboard for a popup. It says so each time.
-        u"This plugin does not support propagateSizeHints()",
-        u"This plugin does not support raise()",
-        u"This plugin does not support grabbing the keyboard",
-    };
-    for (const char16_t *text : harmless) {
-        if (message.contains(QStringView(text)))
-            return true;
-    }
-    return false;
-}
 
 // A quiet terminal: every other warning or critical message fails the test function (and data
 // row) that caused it, naming the message. A warning the test announces with
