@@ -34,11 +34,13 @@ bench: build
 	$(BUILD_DIR)/bench/kelvora_bench $(BENCH_ARGS)
 
 # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of its own.
+# tests/lsan.supp names the few leaks at exit that come from inside Qt's own code.
+ASAN_LEAK_OPTIONS := suppressions=$(CURDIR)/tests/lsan.supp
 asan: deps
 	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVORA_SANITIZE=ON -DKELVORA_WERROR=$(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	@mkdir -p -m 700 $(XDG_RUNTIME_DIR)
-	cd $(ASAN_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_DIR) && LSAN_OPTIONS=$(ASAN_LEAK_OPTIONS) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # The card data tests under ThreadSanitizer: a sort makes its collation keys on several threads.
 # Qt itself is not built for the tool, so tests/tsan.supp names the few reports that come from
@@ -58,7 +60,8 @@ stress: deps
 	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVORA_SANITIZE=ON -DKELVORA_WERROR=$(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(ASAN_DIR) -j $(JOBS) --target tst_stress
 	@mkdir -p -m 700 $(XDG_RUNTIME_DIR)
-	QT_QPA_PLATFORM=offscreen QTEST_FUNCTION_TIMEOUT=86400000 KELVORA_STRESS_STEPS=$(STRESS_STEPS) \
+	LSAN_OPTIONS=$(ASAN_LEAK_OPTIONS) QT_QPA_PLATFORM=offscreen QTEST_FUNCTION_TIMEOUT=86400000 \
+		KELVORA_STRESS_STEPS=$(STRESS_STEPS) \
 		$(ASAN_DIR)/tests/tst_stress
 
 # libFuzzer over the date edit's value rule, the card filter and MemTable, each for FUZZ_SECONDS,
