@@ -1,10 +1,10 @@
 #include "mainwindow/WindowArea.h"
 
 #include <QEvent>
-#include <QWindowStateChangeEvent>
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 #include <cstdlib>

@@ -27,7 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList IconNames = {u"person"_s, u"group"_s,   u"door"_s,     u"plus"_s,  u"scanner"_s,
+const QStringList IconNames = {u"person"_s, u"group"_s,   u"door"_s,     u"plus"_s,   u"scanner"_s,
                                u"cross"_s,  u"printer"_s, u"calendar"_s, u"kelvora"_s};
 
 // The share of a picture's pixels that are mostly opaque.
