@@ -211,6 +211,19 @@ void inTurn(int rounds, std::vector<double> &plain, std::vector<double> &reader,
     }
 }
 
+// A plain case: the work alone, one window, timed once per iteration.
+template<typename Once>
+void timePlain(benchmark::State &state, Once once)
+{
+    ListWindow window(false, int(state.range(0)));
+    std::vector<double> times;
+    for (auto _ : state) {
+        times.push_back(once(window));
+        state.SetIterationTime(times.back() / 1e6);
+    }
+    state.counters["median_us"] = median(times);
+}
+
 // Deleting the first listed card (every cell a reader holds below it moves up a row) and
 // handling what follows (the grid's layout and repaint). Before each delete, untimed, a reader
 // reads the row the cursor lands on.
@@ -239,14 +252,7 @@ double deleteOnce(ListWindow &window, Way way)
 
 void BM_DeletePlain(benchmark::State &state)
 {
-    const int columns = int(state.range(0));
-    ListWindow window(false, columns);
-    std::vector<double> times;
-    for (auto _ : state) {
-        times.push_back(deleteOnce(window, Way::Names));
-        state.SetIterationTime(times.back() / 1e6);
-    }
-    state.counters["median_us"] = median(times);
+    timePlain(state, [](ListWindow &window) { return deleteOnce(window, Way::Names); });
 }
 
 void deleteWithScreenReader(benchmark::State &state, Way way, int columns, int cells)
@@ -287,16 +293,11 @@ double filterOnce(ListWindow &window, bool narrow)
 
 void BM_FilterWindowPlain(benchmark::State &state)
 {
-    const int columns = int(state.range(0));
-    ListWindow window(false, columns);
-    std::vector<double> times;
-    bool narrow = true;
-    for (auto _ : state) {
-        times.push_back(filterOnce(window, narrow));
-        state.SetIterationTime(times.back() / 1e6);
+    bool narrow = false;
+    timePlain(state, [&narrow](ListWindow &window) {
         narrow = !narrow;
-    }
-    state.counters["median_us"] = median(times);
+        return filterOnce(window, narrow);
+    });
 }
 
 void filterWithScreenReader(benchmark::State &state, Way way, int columns, int cells)
@@ -346,14 +347,7 @@ double moveOnce(ListWindow &window, AccessibleEventLog *log)
 
 void BM_RowMovePlain(benchmark::State &state)
 {
-    const int columns = int(state.range(0));
-    ListWindow window(false, columns);
-    std::vector<double> times;
-    for (auto _ : state) {
-        times.push_back(moveOnce(window, nullptr));
-        state.SetIterationTime(times.back() / 1e6);
-    }
-    state.counters["median_us"] = median(times);
+    timePlain(state, [](ListWindow &window) { return moveOnce(window, nullptr); });
 }
 
 void BM_RowMoveWithScreenReader(benchmark::State &state)

@@ -684,9 +684,8 @@ void DataGrid::paintLines(const PixelLines &lines) const
     right = std::min(right, viewport()->width());
     const int rows = m_model->rowCount();
     const int first = rows > 0 ? std::max(rowAt(0), 0) : 0;
-    const int last = rows > 0
-        ? (rowAt(viewport()->height() - 1) < 0 ? rows - 1 : rowAt(viewport()->height() - 1))
-        : -1;
+    const int atBottom = rowAt(viewport()->height() - 1);
+    const int last = rows > 0 ? (atBottom < 0 ? rows - 1 : atBottom) : -1;
     for (int row = first; row <= last; ++row) {
         if (!isRowHidden(row))
             lines.horizontal(rowViewportPosition(row) + rowHeight(row), 0, right, colour);

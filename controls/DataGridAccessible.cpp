@@ -373,11 +373,6 @@ void *DataGridAccessible::interface_cast(QAccessible::InterfaceType type)
     return QAccessibleWidget::interface_cast(type);
 }
 
-QAccessible::Role DataGridAccessible::role() const
-{
-    return QAccessible::Table;
-}
-
 // The shown columns.
 
 const std::vector<int> &DataGridAccessible::shownColumns() const

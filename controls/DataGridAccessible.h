@@ -22,9 +22,9 @@ class DataGridTitleAccessible;
 // objects are made when asked for and dropped again: besides the column titles, at most
 // MostCells live at once, whatever a client asks (the current cell and the most recently asked).
 // The least recently asked go a few at a time, so that a client hears of them in a trickle, not
-// a flood. A cell that goes
-// (its record left the list, its column was hidden, or it was the least recently asked) is
-// announced as destroyed first, and its id is never handed to another object.
+// a flood. A cell that goes (its record left the list, its column was hidden, or it was the
+// least recently asked) is announced as destroyed first, and its id is never handed to another
+// object.
 //
 // The table's children are the column titles and the cells in view (and the current cell, when
 // it is scrolled out), so that a review of the whole window reads a screenful, not the whole
@@ -49,7 +49,6 @@ public:
 
     bool isValid() const override;
     void *interface_cast(QAccessible::InterfaceType type) override;
-    QAccessible::Role role() const override;
     int childCount() const override;
     QAccessibleInterface *child(int index) const override;
     int indexOfChild(const QAccessibleInterface *child) const override;

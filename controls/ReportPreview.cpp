@@ -445,19 +445,24 @@ ReportPreview::ReportPreview(ReportDocument &document, QWidget *parent)
     m_viewModes = new QActionGroup(this);
     auto *viewMenu = new QMenu(this);
     viewMenu->setObjectName(u"viewModeMenu"_s);
-    const std::array<std::pair<ReportPageView::ViewMode, QString>, 3> modes{{
-        {ReportPageView::SinglePageView, u"Одна страница"_s},
-        {ReportPageView::FacingPagesView, u"Разворот"_s},
-        {ReportPageView::AllPagesView, u"Все страницы"_s},
+    struct ViewModeItem
+    {
+        ReportPageView::ViewMode mode;
+        QString text;
+        QString objectName;
+    };
+    const std::array<ViewModeItem, 3> modes{{
+        {ReportPageView::SinglePageView, u"Одна страница"_s, u"pbSinglePage"_s},
+        {ReportPageView::FacingPagesView, u"Разворот"_s, u"pbFacingPages"_s},
+        {ReportPageView::AllPagesView, u"Все страницы"_s, u"pbAllPages"_s},
     }};
-    const std::array<QString, 3> modeNames{u"pbSinglePage"_s, u"pbFacingPages"_s, u"pbAllPages"_s};
-    for (std::size_t i = 0; i < modes.size(); ++i) {
-        QAction *action = viewMenu->addAction(modes[i].second);
-        action->setObjectName(modeNames[i]);
+    for (const ViewModeItem &item : modes) {
+        QAction *action = viewMenu->addAction(item.text);
+        action->setObjectName(item.objectName);
         action->setCheckable(true);
-        action->setChecked(modes[i].first == ReportPageView::SinglePageView);
+        action->setChecked(item.mode == ReportPageView::SinglePageView);
         m_viewModes->addAction(action);
-        const ReportPageView::ViewMode mode = modes[i].first;
+        const ReportPageView::ViewMode mode = item.mode;
         connect(action, &QAction::triggered, this, [this, mode] {
             m_preview->setViewMode(mode);
             updateNavigation();

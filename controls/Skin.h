@@ -8,8 +8,7 @@ class QApplication;
 class QPalette;
 
 // The program's one skin, "Opus": the Fusion style with clear focus frames, a warm light palette
-// and a short style sheet
-// from the resources, plus the program's icons.
+// and a short style sheet from the resources, plus the program's icons.
 namespace Skin {
 
 // The colour of the menu and tool bars' empty part, also their items' highlight.
@@ -28,8 +27,8 @@ void applyOpus(QApplication &app);
 QPalette opusPalette();
 
 // One of the program's icons by its file name without extension ("person", "group", "door",
-// "plus", "scanner", "cross", "printer", "calendar", "kelvora"). A null icon when there
-// is no such picture.
+// "plus", "scanner", "cross", "printer", "calendar", "kelvora"). A null icon when there is no
+// such picture.
 QIcon icon(QStringView name);
 
 // The icon painted from an SVG file at the sizes the program uses; what icon() falls back to
